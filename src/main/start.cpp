@@ -1,0 +1,17 @@
+#include "main/program.h"
+#include "profile/corecount.h"
+#include "profile/sysinfo.h"
+#include "rt/runerror.h"
+#include "screens/banner.h"
+
+namespace quorvel {
+
+void START() {
+  rt::Frame frame{"START"};
+  ShowStartScreen();
+  CheckCoreCount();
+  CaptureAndShowSystemInfo();
+  Menu();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,16 @@
+#include "main/state.h"
+
+namespace quorvel {
+
+void ResetState() {
+  N = 0;
+  NUM.Fill(0);
+  HE = 0;
+  CHOICE = 0;
+  SYSMSGNUM = 0;
+  SYS.clear();
+  SYSMSG.Fill(std::string());
+  TIMECLASS = 0;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,32 @@
+// The program-wide state.  It lives from program start to program end; at start every
+// number is 0 and every text line empty.  The procedures talk to each other through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "rt/checked.h"
+
+namespace quorvel {
+
+// Workload size; TEST sets it to 1000.
+inline std::int32_t N = 0;
+// Reference sequence of the workload, elements 1..N.
+inline rt::Array<std::int32_t, 1, 10000> NUM;
+// Declared core count.
+inline std::uint16_t HE = 0;
+// The menu choice.
+inline std::uint16_t CHOICE = 0;
+// START calls in this program run.
+inline std::uint16_t SYSMSGNUM = 0;
+// Read buffer of the system-information capture.
+inline std::string SYS;
+// Captured system-information lines.
+inline rt::Array<std::string, 1, 12> SYSMSG;
+// Average time per core of the last test, in seconds.
+inline double TIMECLASS = 0;
+
+// Back to the state at program start (for tests that run several programs in one process).
+void ResetState();
+
+}  // namespace quorvel

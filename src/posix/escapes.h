@@ -1,0 +1,14 @@
+// Every terminal escape sequence the program sends, in one place.
+#pragma once
+
+#include <string_view>
+
+namespace posix {
+
+// Cursor to the top-left corner (ESC [ H), then erase the whole screen (ESC [ 2 J).
+inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+// Window title: ESC ] 0 ; TEXT BEL.
+inline constexpr std::string_view kTitleBegin = "\x1b]0;";
+inline constexpr std::string_view kTitleEnd = "\x07";
+
+}  // namespace posix

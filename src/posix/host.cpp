@@ -1,0 +1,149 @@
+// The POSIX host: the controlling terminal as the console, the local clock, and
+// quorvel-cmd in place of the Windows command interpreter.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "posix/escapes.h"
+#include "rt/encoding.h"
+#include "rt/host.h"
+#include "rt/runerror.h"
+
+extern char** environ;
+
+namespace posix {
+namespace {
+
+// Writes all of `bytes` to `fd`; false on a failure.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The folder of the running executable, with its trailing slash.
+std::string ExecutableFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0) return "./";
+  path.resize(static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+class PosixHost final : public rt::Host {
+ public:
+  PosixHost() {
+    // A vanished reader must come back as a failed write, not kill the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    tty_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    out_ = tty_ >= 0 ? tty_ : STDERR_FILENO;
+    gbk_ = rt::ConsoleTakesGbk();
+  }
+  ~PosixHost() override {
+    if (tty_ >= 0) ::close(tty_);
+  }
+
+  void Write(std::string_view gbk) override {
+    const bool ok = gbk_ ? WriteAll(out_, gbk) : WriteAll(out_, rt::GbkToUtf8(gbk));
+    if (!ok) rt::RunError(101);  // disk write error
+  }
+
+  std::optional<std::string> ReadLine() override {
+    for (;;) {
+      const auto end = input_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = input_.substr(0, end);
+        input_.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      if (input_ended_) {
+        if (input_.empty()) return std::nullopt;
+        std::string line = std::move(input_);
+        input_.clear();
+        return line;
+      }
+      char buffer[4096];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        input_.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        input_ended_ = true;
+      }
+    }
+  }
+
+  void ClearScreen() override { Write(kClearScreen); }
+
+  rt::TimeOfDay Now() override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min),
+            static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
+            static_cast<std::uint16_t>(ts.tv_nsec / 10000000)};
+  }
+
+  void Sleep(std::uint32_t milliseconds) override {
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
+
+  // The command interpreter is quorvel-cmd beside this executable, whatever `program`
+  // names.  The argument string goes over as "/c" and the rest of the line as one
+  // argument, so that its blanks arrive as they were.
+  void Run(std::string_view, std::string_view arguments) override {
+    std::string first(arguments), rest;
+    if (const auto blank = first.find(' '); blank != std::string::npos) {
+      rest = first.substr(blank + 1);
+      first.resize(blank);
+    }
+    const std::string program = ExecutableFolder() + "quorvel-cmd";
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), first.data()};
+    if (!rest.empty()) argv.push_back(rest.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
+    std::string text;
+    for (const auto& line : report) text += line + "\n";
+    WriteAll(STDOUT_FILENO, text);
+    _exit(code);
+  }
+
+ private:
+  int tty_ = -1;
+  int out_ = STDERR_FILENO;
+  bool gbk_ = false;
+  std::string input_;
+  bool input_ended_ = false;
+};
+
+}  // namespace
+}  // namespace posix
+
+rt::Host& rt::SystemHost() {
+  static posix::PosixHost host;
+  return host;
+}

@@ -1,0 +1,81 @@
+#include "posix/paths.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "rt/encoding.h"
+#include "rt/runerror.h"
+
+namespace posix {
+namespace {
+
+bool IsDriveC(std::string_view name) {
+  return name.size() >= 3 && (name[0] == 'c' || name[0] == 'C') && name[1] == ':' &&
+         name[2] == '\\';
+}
+
+// mkdir -p.  0 or an errno value.
+int MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    if (slash == std::string::npos) return 0;
+  }
+}
+
+}  // namespace
+
+std::string DriveCFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (xdg != nullptr && *xdg != '\0') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home != nullptr ? home : "") + "/.local/share";
+  }
+  return base + "/quorvel/drive_c";
+}
+
+int HostPath(std::string_view name, std::string& path) {
+  std::string rest(IsDriveC(name) ? name.substr(3) : name);
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  rest = rt::GbkToUtf8(rest);
+  if (!IsDriveC(name)) {
+    path = rest;
+    return 0;
+  }
+  const std::string drive = DriveCFolder();
+  if (const int err = MakeFolders(drive); err != 0) return WindowsError(err, drive);
+  path = drive + "/" + rest;
+  return 0;
+}
+
+int WindowsError(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT: {
+      const auto slash = path.rfind('/');
+      const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+      struct stat st;
+      return stat(folder.c_str(), &st) == 0 ? rt::kFileNotFound : rt::kPathNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return rt::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return 4;  // too many open files
+    case ENOSPC:
+      return 112;  // disk full
+    case EIO:
+      return 29;  // write fault
+    default:
+      return rt::kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS and the rest
+  }
+}
+
+}  // namespace posix

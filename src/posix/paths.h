@@ -1,0 +1,23 @@
+// Program file names on a POSIX host.
+//
+// A name beginning with "c:\" (or "C:\") lies in the drive-C folder,
+// $XDG_DATA_HOME/quorvel/drive_c or ~/.local/share/quorvel/drive_c; any other name is
+// relative to the current directory.  A backslash separates folders.  Names are GBK
+// inside the program and UTF-8 on disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace posix {
+
+// The drive-C folder (not created).
+std::string DriveCFolder();
+// The host path for a program name.  For a drive-C name the drive folder is created,
+// with its parents, when it is missing.  0 or an error number (see WindowsError).
+int HostPath(std::string_view name, std::string& path);
+// The Windows error number for a failed call on `path` with `err` (an errno value):
+// 2 not found, 3 a missing folder, 5 permission denied or a folder where a file should be.
+int WindowsError(int err, const std::string& path);
+
+}  // namespace posix

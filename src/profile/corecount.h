@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quorvel {
+
+// Step 3 of START: sets HE from the core-count file, or asks for it on a first run.
+void CheckCoreCount();
+// Menu choice 3: the user enters the core count anew.
+void SETCPU();
+
+}  // namespace quorvel

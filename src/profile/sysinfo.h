@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quorvel {
+
+// Step 4 of START: captures the system-information lines at the first START of a run,
+// and shows HE+3 of them at every START.
+void CaptureAndShowSystemInfo();
+
+}  // namespace quorvel

@@ -1,0 +1,121 @@
+// Checked integer arithmetic and arrays indexed from a lower bound.
+//
+// Every index is tested against its bounds (range error 201), every narrowing against
+// the target's range (201) and every +, - and x against overflow (215).  Operands pass
+// through Opaque() first: it costs no instruction, but the optimiser can no longer
+// prove a test redundant and drop it, so each test really runs where it is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "rt/runerror.h"
+
+namespace rt {
+
+// Returns `v` unchanged, hiding what the optimiser knows about it.
+template <class T>
+inline T Opaque(T v) {
+#if defined(__GNUC__) || defined(__clang__)
+  __asm__ volatile("" : "+r"(v));
+  return v;
+#else
+  volatile T hidden = v;
+  return hidden;
+#endif
+}
+
+[[noreturn]] void RangeError();
+[[noreturn]] void OverflowError();
+
+template <class To, class From>
+inline To Narrow(From v) {
+  static_assert(std::is_integral_v<To> && std::is_integral_v<From>);
+  if (!std::in_range<To>(v)) RangeError();
+  return static_cast<To>(v);
+}
+
+template <class T>
+inline T Add(T a, T b) {
+  T r;
+#if defined(__GNUC__) || defined(__clang__)
+  if (__builtin_add_overflow(Opaque(a), b, &r)) OverflowError();
+#else
+  using W = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+  static_assert(sizeof(T) < sizeof(W));
+  W w = static_cast<W>(a) + static_cast<W>(b);
+  if (!std::in_range<T>(w)) OverflowError();
+  r = static_cast<T>(w);
+#endif
+  return r;
+}
+
+template <class T>
+inline T Sub(T a, T b) {
+  T r;
+#if defined(__GNUC__) || defined(__clang__)
+  if (__builtin_sub_overflow(Opaque(a), b, &r)) OverflowError();
+#else
+  using W = long long;
+  static_assert(sizeof(T) < sizeof(W));
+  W w = static_cast<W>(a) - static_cast<W>(b);
+  if (!std::in_range<T>(w)) OverflowError();
+  r = static_cast<T>(w);
+#endif
+  return r;
+}
+
+template <class T>
+inline T Mul(T a, T b) {
+  T r;
+#if defined(__GNUC__) || defined(__clang__)
+  if (__builtin_mul_overflow(Opaque(a), b, &r)) OverflowError();
+#else
+  using W = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+  static_assert(sizeof(T) < sizeof(W));
+  W w = static_cast<W>(a) * static_cast<W>(b);
+  if (!std::in_range<T>(w)) OverflowError();
+  r = static_cast<T>(w);
+#endif
+  return r;
+}
+
+// Tag for an Array whose items are left unset until written.
+struct NoInit {};
+inline constexpr NoInit kNoInit{};
+
+// A fixed-size array indexed Lo..Hi, every access tested.  Items start out zero (or
+// empty), unless the array is made with kNoInit.
+template <class T, std::int32_t Lo, std::int32_t Hi>
+class Array {
+  static_assert(Lo <= Hi);
+
+ public:
+  static constexpr std::int32_t kLow = Lo;
+  static constexpr std::int32_t kHigh = Hi;
+  static constexpr std::size_t kSize = static_cast<std::size_t>(Hi - Lo) + 1;
+
+  Array() : items_{} {}
+  explicit Array(NoInit) {}
+
+  T& operator[](std::int64_t i) { return items_[Slot(i)]; }
+  const T& operator[](std::int64_t i) const { return items_[Slot(i)]; }
+
+  void Fill(const T& v) {
+    for (auto& item : items_) item = v;
+  }
+
+ private:
+  static std::size_t Slot(std::int64_t i) {
+    auto offset = static_cast<std::uint64_t>(Opaque(i) - Lo);
+    if (offset >= kSize) RangeError();
+    return static_cast<std::size_t>(offset);
+  }
+
+  T items_[kSize];
+};
+
+}  // namespace rt

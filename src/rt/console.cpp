@@ -1,0 +1,73 @@
+#include "rt/console.h"
+
+#include <string>
+
+#include "rt/number.h"
+#include "rt/runerror.h"
+
+namespace rt {
+namespace {
+
+std::string NextLine() {
+  auto line = host().ReadLine();
+  if (!line) RunError(kInputEnded);
+  return *std::move(line);
+}
+
+// The number's text: the first run of bytes above 32, on this line or a later one.
+std::string NumberText() {
+  for (;;) {
+    const std::string line = NextLine();
+    std::size_t begin = 0;
+    while (begin < line.size() && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
+    if (begin == line.size()) continue;
+    std::size_t end = begin;
+    while (end < line.size() && static_cast<unsigned char>(line[end]) > 32) ++end;
+    return line.substr(begin, end - begin);
+  }
+}
+
+}  // namespace
+
+void Write(std::string_view text) {
+  if (!text.empty()) host().Write(text);
+}
+
+void WriteLn(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  host().Write(line);
+}
+
+void WriteChar(char c) { host().Write(std::string_view(&c, 1)); }
+
+void WriteInt(std::int64_t v) { host().Write(std::to_string(v)); }
+
+void WriteReal(Ext v, int decimals) { host().Write(FixedText(v, decimals)); }
+
+std::uint32_t ReadUnsigned() {
+  auto v = ParseUnsigned(NumberText());
+  if (!v) RunError(kBadNumber);
+  return *v;
+}
+
+std::int32_t ReadSigned() {
+  auto v = ParseSigned(NumberText());
+  if (!v) RunError(kBadNumber);
+  return *v;
+}
+
+char ReadChar() {
+  const std::string line = NextLine();
+  return line.empty() ? '\r' : line[0];
+}
+
+void WaitEnter() { NextLine(); }
+
+void ClrScr() { host().ClearScreen(); }
+
+void Delay(std::uint32_t milliseconds) { host().Sleep(milliseconds); }
+
+TimeOfDay GetTime() { return host().Now(); }
+
+}  // namespace rt

@@ -1,0 +1,52 @@
+// The one seam between the program and the machine it runs on.
+//
+// Everything that differs between hosts (the console, the clock, pauses, child
+// processes and the way the program ends with an error) goes through `Host`.
+// The real hosts live in src/posix and src/windows; tests install an in-memory
+// host with a scripted clock and an instant delay.  Files are reached through
+// rt/file.h, whose implementation is chosen per host at build time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Local time of day as the program sees it: no date.
+struct TimeOfDay {
+  std::uint16_t hour = 0;        // 0..23
+  std::uint16_t minute = 0;      // 0..59
+  std::uint16_t second = 0;      // 0..59
+  std::uint16_t hundredths = 0;  // milliseconds of the second / 10, rounded down
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Shows GBK bytes on the console at once.
+  virtual void Write(std::string_view gbk) = 0;
+  // Next line typed at the console, without its line end; nullopt once input has ended.
+  virtual std::optional<std::string> ReadLine() = 0;
+  // Blanks the screen and puts the cursor in the top-left corner.
+  virtual void ClearScreen() = 0;
+  virtual TimeOfDay Now() = 0;
+  virtual void Sleep(std::uint32_t milliseconds) = 0;
+  // Runs `program` with the argument string and waits for it; failures are not reported.
+  virtual void Run(std::string_view program, std::string_view arguments) = 0;
+  // Ends the program with exit status `code` after writing `report` (lines, no line ends)
+  // to standard output.  Never returns.
+  [[noreturn]] virtual void Stop(int code, std::span<const std::string> report) = 0;
+};
+
+// The host in use: the system's own unless a test installed another.
+Host& host();
+// Installs `h` for the calls that follow; nullptr goes back to the system's host.
+void UseHost(Host* h);
+// The system's own host, made on first use.
+Host& SystemHost();
+
+}  // namespace rt

@@ -1,0 +1,49 @@
+// The run-time error stop: the one way the program ends on a failure.
+//
+//   Runtime error 106 at $0040A3C0
+//     $00401F20
+//     $00401010
+//   (empty line)
+//
+// goes to standard output and the exit status is the code.  The first location is
+// the procedure that failed, then one line per calling level above it.  Locations are
+// fixed per procedure (see Frame), so a report reads the same on every run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+// Codes of the classic Pascal run-time, plus the host's own error numbers for files
+// (2 not found, 3 path not found, 5 access denied).
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInputEnded = 100;  // console input ended while a read waited
+inline constexpr int kBadNumber = 106;   // a read found no number
+inline constexpr int kDivisionByZero = 200;
+inline constexpr int kRangeError = 201;
+inline constexpr int kRealOverflow = 205;
+inline constexpr int kInvalidRealOp = 207;
+inline constexpr int kOverflow = 215;
+
+// Ends the program with the run-time error stop.
+[[noreturn]] void RunError(int code);
+
+// Marks a calling level for the report while it is alive.  `name` is the procedure's
+// name; its location is derived from it.
+class Frame {
+ public:
+  explicit Frame(std::string_view name) noexcept;
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+};
+
+// The report lines RunError would write now for `code` (no line ends).
+std::vector<std::string> RunErrorReport(int code);
+
+}  // namespace rt

@@ -1,0 +1,7 @@
+#include "screens/banner.h"
+
+namespace quorvel {
+
+void ShowStartScreen() {}
+
+}  // namespace quorvel

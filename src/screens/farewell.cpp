@@ -1,0 +1,7 @@
+#include "screens/farewell.h"
+
+namespace quorvel {
+
+void ENDADV() {}
+
+}  // namespace quorvel

@@ -1,0 +1,50 @@
+#include "support/fake_host.h"
+
+#include "main/state.h"
+#include "rt/encoding.h"
+
+namespace testing_support {
+
+void FakeHost::Write(std::string_view gbk) { output.append(gbk); }
+
+std::optional<std::string> FakeHost::ReadLine() {
+  if (input.empty()) return std::nullopt;
+  std::string line = std::move(input.front());
+  input.pop_front();
+  output += line + "\r\n";  // the console's echo
+  return line;
+}
+
+void FakeHost::ClearScreen() { output += "<CLS>"; }
+
+rt::TimeOfDay FakeHost::Now() {
+  if (!clock.empty()) {
+    last_ = clock.front();
+    clock.pop_front();
+  }
+  return last_;
+}
+
+void FakeHost::Sleep(std::uint32_t milliseconds) { sleeps.push_back(milliseconds); }
+
+void FakeHost::Run(std::string_view program, std::string_view arguments) {
+  runs.push_back(std::string(program) + "|" + std::string(arguments));
+  if (on_run) on_run(program, arguments);
+}
+
+void FakeHost::Stop(int code, std::span<const std::string> report) {
+  throw Stopped{code, std::vector<std::string>(report.begin(), report.end())};
+}
+
+std::string FakeHost::Screen() const { return rt::GbkToUtf8(output); }
+
+HostScope::HostScope() {
+  quorvel::ResetState();
+  rt::UseHost(&host);
+}
+
+HostScope::~HostScope() { rt::UseHost(nullptr); }
+
+std::string Gbk(std::string_view utf8) { return rt::Utf8ToGbk(utf8); }
+
+}  // namespace testing_support

@@ -1,0 +1,65 @@
+// An in-memory host for tests: a console that records what is written and replays
+// scripted input lines, a scripted clock, pauses that take no time, recorded command
+// runs, and an error stop that throws instead of ending the process.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/host.h"
+
+namespace testing_support {
+
+// Thrown by FakeHost::Stop.
+struct Stopped {
+  int code;
+  std::vector<std::string> report;
+};
+
+class FakeHost : public rt::Host {
+ public:
+  // Console output so far, as GBK bytes; a cleared screen shows as "<CLS>".
+  std::string output;
+  // Input lines still to be read.
+  std::deque<std::string> input;
+  // Readings the clock gives, in order; once they are used up it keeps giving the last.
+  std::deque<rt::TimeOfDay> clock;
+  // Every pause asked for, in milliseconds.
+  std::vector<std::uint32_t> sleeps;
+  // Every command run, as "program|arguments".
+  std::vector<std::string> runs;
+  // Called for every command run, when set.
+  std::function<void(std::string_view, std::string_view)> on_run;
+
+  void Write(std::string_view gbk) override;
+  std::optional<std::string> ReadLine() override;
+  void ClearScreen() override;
+  rt::TimeOfDay Now() override;
+  void Sleep(std::uint32_t milliseconds) override;
+  void Run(std::string_view program, std::string_view arguments) override;
+  [[noreturn]] void Stop(int code, std::span<const std::string> report) override;
+
+  // The output as UTF-8, for assertions that read like the screen.
+  std::string Screen() const;
+
+ private:
+  rt::TimeOfDay last_{};
+};
+
+// Installs a FakeHost and the program's start state for the life of the object.
+class HostScope {
+ public:
+  HostScope();
+  ~HostScope();
+  HostScope(const HostScope&) = delete;
+  HostScope& operator=(const HostScope&) = delete;
+  FakeHost host;
+};
+
+// UTF-8 text as the program's GBK bytes.
+std::string Gbk(std::string_view utf8);
+
+}  // namespace testing_support

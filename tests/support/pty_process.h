@@ -1,0 +1,61 @@
+// Runs a program in a pseudo-terminal of its own, as a person at a terminal would:
+// what it shows on its terminal is read back, keys are typed into it, and its standard
+// output (where only a run-time error report may go) is kept apart.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+struct PtyOptions {
+  std::string program;
+  std::vector<std::string> args = {};
+  std::vector<std::string> env = {};  // "NAME=value" set on top of the test's environment
+  std::string cwd = {};            // empty: the test's own
+  unsigned short rows = 25;
+  unsigned short cols = 80;
+};
+
+class PtyProcess {
+ public:
+  explicit PtyProcess(const PtyOptions& options);
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  // Types `keys` at the terminal.
+  void Type(std::string_view keys);
+  // Reads the terminal until `text` has appeared after the read position, which then moves past
+  // it.  False when the time runs out or the program ends first.
+  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout);
+  // Waits for the program to end; its exit status, or -1 on a signal or time-out.
+  int Wait(std::chrono::milliseconds timeout);
+
+  // Everything the terminal received so far.
+  const std::string& terminal() const { return terminal_; }
+  // What the program wrote to standard output (read in full once it has ended).
+  const std::string& standard_output() const { return stdout_; }
+
+ private:
+  bool Pump(std::chrono::milliseconds timeout);  // reads what is there; false at end
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int stdout_pipe_ = -1;
+  std::string terminal_;
+  std::size_t seen_ = 0;
+  std::string stdout_;
+  int status_ = -1;
+  bool ended_ = false;
+};
+
+// The folder the built programs are in.
+std::string BinaryDir();
+// A new empty folder under the test's temporary folder.
+std::string MakeTempDir();
+
+}  // namespace testing_support
