@@ -9,7 +9,7 @@ void ResetState() {
   CHOICE = 0;
   SYSMSGNUM = 0;
   SYS.clear();
-  SYSMSG.Fill(std::string());
+  SYSMSG.Clear(12);
   TIMECLASS = 0;
 }
 

@@ -21,8 +21,9 @@ inline std::uint16_t CHOICE = 0;
 inline std::uint16_t SYSMSGNUM = 0;
 // Read buffer of the system-information capture.
 inline std::string SYS;
-// Captured system-information lines.
-inline rt::Array<std::string, 1, 12> SYSMSG;
+// Captured system-information lines, indexed from 1.  After every START it holds at
+// least HE+3 of them (those the capture did not fill are empty).
+inline rt::List<std::string> SYSMSG{12};
 // Average time per core of the last test, in seconds.
 inline double TIMECLASS = 0;
 

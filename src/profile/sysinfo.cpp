@@ -1,9 +1,57 @@
 #include "profile/sysinfo.h"
 
 #include "main/state.h"
+#include "rt/console.h"
+#include "rt/host.h"
+#include "rt/runerror.h"
+#include "rt/textfile.h"
 
 namespace quorvel {
+namespace {
 
-void CaptureAndShowSystemInfo() { SYSMSGNUM = static_cast<std::uint16_t>(SYSMSGNUM + 1); }
+constexpr std::string_view kInterpreter = "c:\\windows\\system32\\cmd.exe";
+constexpr std::string_view kReport = "test.txt";
+
+// Lines of the report before the processor line, and between the per-processor lines
+// and the two memory lines.
+constexpr int kLeadingLines = 15;
+constexpr int kSkippedAfterProcessors = 7;
+
+// Copies lines of the system-information report into SYSMSG by their positions: line 16
+// (the processor count), the HE lines after it (one per processor), then, 7 lines on,
+// two more (physical memory).  Lines past the end of the report come out empty.
+void Capture() {
+  rt::Frame frame{"CAPTURE"};
+  rt::host().Run(kInterpreter, "/c systeminfo >test.txt");
+  rt::TextIn report(kReport);
+  for (int i = 0; i < kLeadingLines; ++i) report.SkipLine();
+  SYSMSG.Clear(std::size_t{HE} + 3);
+  SYS = report.ReadLine();
+  SYSMSG[1] = SYS;
+  for (std::int32_t J = 1; J <= HE; J = rt::Add(J, 1)) {
+    SYS = report.ReadLine();
+    SYSMSG[rt::Add(J, 1)] = SYS;
+  }
+  for (int i = 0; i < kSkippedAfterProcessors; ++i) report.SkipLine();
+  SYS = report.ReadLine();
+  SYSMSG[rt::Add<std::int32_t>(HE, 2)] = SYS;
+  SYS = report.ReadLine();
+  SYSMSG[rt::Add<std::int32_t>(HE, 3)] = SYS;
+  report.Close();
+  rt::host().Run(kInterpreter, "/c del /q test.txt");
+}
+
+}  // namespace
+
+void CaptureAndShowSystemInfo() {
+  rt::Frame frame{"SYSINFO"};
+  // Counted up to its limit and no further, so that the capture happens once per run
+  // however many times the menu is shown.
+  if (SYSMSGNUM < 0xFFFF) ++SYSMSGNUM;
+  if (SYSMSGNUM == 1) Capture();
+  // A count that grew since the capture shows empty lines for the slots never filled.
+  SYSMSG.Grow(std::size_t{HE} + 3);
+  for (std::int32_t K = 1; K <= std::int32_t{HE} + 3; K = rt::Add(K, 1)) rt::WriteLn(SYSMSG[K]);
+}
 
 }  // namespace quorvel

@@ -11,6 +11,7 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "rt/runerror.h"
 
@@ -116,6 +117,32 @@ class Array {
   }
 
   T items_[kSize];
+};
+
+// A list indexed from 1 whose length the program sets, every access tested.
+template <class T>
+class List {
+ public:
+  explicit List(std::size_t size = 0) : items_(size) {}
+
+  std::size_t size() const { return items_.size(); }
+  // Makes room for at least `size` items; new ones start out empty.
+  void Grow(std::size_t size) {
+    if (size > items_.size()) items_.resize(size);
+  }
+  void Clear(std::size_t size) { items_.assign(size, T{}); }
+
+  T& operator[](std::int64_t i) { return items_[Slot(i)]; }
+  const T& operator[](std::int64_t i) const { return items_[Slot(i)]; }
+
+ private:
+  std::size_t Slot(std::int64_t i) const {
+    auto offset = static_cast<std::uint64_t>(Opaque(i) - 1);
+    if (offset >= items_.size()) RangeError();
+    return static_cast<std::size_t>(offset);
+  }
+
+  std::vector<T> items_;
 };
 
 }  // namespace rt

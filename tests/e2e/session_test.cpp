@@ -17,6 +17,13 @@ GTEST_TEST(Session, MenuTestRunAndExit) {
                 .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8"},
                 .cwd = home});
 
+  // a fresh drive C: the first-run wizard asks for the core count
+  ASSERT_TRUE(p.WaitFor("系统初始化向导...", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
+  p.Type("1\r");
+  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
+  p.Type("1\r");
+  ASSERT_TRUE(p.WaitFor("系统初始化完成。", 10s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("选项：", 10s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
   p.Type("1\r");
@@ -36,13 +43,12 @@ GTEST_TEST(Session, MenuTestRunAndExit) {
   EXPECT_EQ(p.standard_output(), "");
 }
 
-GTEST_TEST(Session, ABadMenuEntryReportsOnStandardOutput) {
+GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
   const std::string home = testing_support::MakeTempDir();
   PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
                 .env = {"HOME=" + home, "XDG_DATA_HOME="},
                 .cwd = home});
-  ASSERT_TRUE(p.WaitFor("  ", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("\xef\xbc\x9a", 10s)) << p.terminal();  // the prompt's "："
+  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
   p.Type("1a\r");
   EXPECT_EQ(p.Wait(10s), 106);
   EXPECT_THAT(p.standard_output(),

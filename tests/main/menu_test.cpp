@@ -4,6 +4,7 @@
 #include "main/program.h"
 #include "main/state.h"
 #include "quorvel_texts.h"
+#include "support/drive.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -46,13 +47,18 @@ GTEST_TEST(Menu, EntriesAndTheChoiceTheyMake) {
   }
 }
 
+// The whole program with one core stored, the real command interpreter and the workload
+// taking no time.
 class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = quorvel::Workload;
     quorvel::Workload = [] {};
+    testing_support::WriteBytes(drive_.DrivePath("cputest.dat"), "1\r\n");
+    scope_.host.UseRealInterpreter();
   }
   void TearDown() override { quorvel::Workload = saved_; }
+  testing_support::TempDrive drive_;
   HostScope scope_;
   void (*saved_)() = nullptr;
 };

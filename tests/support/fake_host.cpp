@@ -36,6 +36,12 @@ void FakeHost::Stop(int code, std::span<const std::string> report) {
   throw Stopped{code, std::vector<std::string>(report.begin(), report.end())};
 }
 
+void FakeHost::UseRealInterpreter() {
+  on_run = [](std::string_view program, std::string_view arguments) {
+    rt::SystemHost().Run(program, arguments);
+  };
+}
+
 std::string FakeHost::Screen() const { return rt::GbkToUtf8(output); }
 
 HostScope::HostScope() {

@@ -42,6 +42,9 @@ class FakeHost : public rt::Host {
   void Run(std::string_view program, std::string_view arguments) override;
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override;
 
+  // Hands every command run to the system's own host as well: the real command interpreter.
+  void UseRealInterpreter();
+
   // The output as UTF-8, for assertions that read like the screen.
   std::string Screen() const;
 

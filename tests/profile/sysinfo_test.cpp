@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "main/state.h"
+#include "profile/sysinfo.h"
+#include "support/drive.h"
+#include "support/fake_host.h"
+
+namespace {
+
+using testing_support::HostScope;
+using testing_support::ReadBytes;
+using testing_support::TempDrive;
+using testing_support::WriteBytes;
+
+// A report whose line i reads "L<i>", `lines` lines long.
+std::string Report(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i) text += "L" + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class CaptureTest : public testing::Test {
+ protected:
+  // Runs the step with the report `report`; returns the lines it showed.
+  std::vector<std::string> Show(std::uint16_t he, const std::string& report) {
+    quorvel::HE = he;
+    scope_.host.output.clear();
+    scope_.host.on_run = [&](std::string_view, std::string_view args) {
+      if (args == "/c systeminfo >test.txt") WriteBytes(drive_.CwdPath("test.txt"), report);
+      if (args == "/c del /q test.txt") std::remove(drive_.CwdPath("test.txt").c_str());
+    };
+    quorvel::CaptureAndShowSystemInfo();
+    std::vector<std::string> lines;
+    const std::string& out = scope_.host.output;
+    for (std::size_t at = 0; at < out.size();) {
+      const auto end = out.find("\r\n", at);
+      lines.push_back(out.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+  using Lines = std::vector<std::string>;
+  TempDrive drive_;
+  HostScope scope_;
+};
+
+TEST_F(CaptureTest, PicksLinesByPosition) {
+  struct Case {
+    std::uint16_t he;
+    int report_lines;
+    Lines shown;
+  };
+  const Case cases[] = {
+      {0, 40, {"L16", "L24", "L25"}},
+      {1, 40, {"L16", "L17", "L25", "L26"}},
+      {9, 40, {"L16", "L17", "L18", "L19", "L20", "L21", "L22", "L23", "L24", "L25", "L33", "L34"}},
+      {16, 60, {"L16", "L17", "L18", "L19", "L20", "L21", "L22", "L23", "L24", "L25", "L26", "L27",
+                "L28", "L29", "L30", "L31", "L32", "L40", "L41"}},
+      {4, 15, Lines(7, "")},                          // shorter than 16 lines
+      {4, 30, {"L16", "L17", "L18", "L19", "L20", "L28", "L29"}},
+      {4, 28, {"L16", "L17", "L18", "L19", "L20", "L28", ""}},  // past the end: empty
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.he);
+    quorvel::ResetState();
+    EXPECT_EQ(Show(c.he, Report(c.report_lines)), c.shown);
+    EXPECT_EQ(ReadBytes(drive_.CwdPath("test.txt")), "<absent>");
+  }
+}
+
+TEST_F(CaptureTest, CapturesOnceAndShowsWithTheCountOfEachStart) {
+  EXPECT_EQ(Show(2, Report(40)), (Lines{"L16", "L17", "L18", "L26", "L27"}));
+  EXPECT_EQ(Show(4, Report(40)), (Lines{"L16", "L17", "L18", "L26", "L27", "", ""}));
+  EXPECT_EQ(Show(1, "other\r\n"), (Lines{"L16", "L17", "L18", "L26"}));
+  EXPECT_EQ(scope_.host.runs.size(), 2u);  // the report and its deletion, once
+}
+
+TEST_F(CaptureTest, KeepsLongLinesTo255BytesAndCapturesOncePerRunAtTheCountersLimit) {
+  const std::string long_line(300, 'x');
+  std::string report = Report(15) + long_line + "\r\n" + Report(20);
+  EXPECT_EQ(Show(0, report)[0], std::string(255, 'x'));
+  quorvel::SYSMSGNUM = 65534;
+  for (int i = 0; i < 3; ++i) Show(0, "");
+  EXPECT_EQ(quorvel::SYSMSGNUM, 65535);
+  EXPECT_EQ(scope_.host.runs.size(), 2u);  // no new capture at the 65536th start
+}
+
+GTEST_TEST(Capture, MissingReportStopsWithCode2) {
+  TempDrive drive;
+  HostScope scope;
+  quorvel::HE = 1;
+  try {
+    quorvel::CaptureAndShowSystemInfo();
+    FAIL();
+  } catch (const testing_support::Stopped& s) {
+    EXPECT_EQ(s.code, 2);
+  }
+}
+
+}  // namespace
