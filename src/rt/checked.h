@@ -102,16 +102,27 @@ class Array {
   Array() : items_{} {}
   explicit Array(NoInit) {}
 
-  T& operator[](std::int64_t i) { return items_[Slot(i)]; }
-  const T& operator[](std::int64_t i) const { return items_[Slot(i)]; }
+  template <class I>
+  T& operator[](I i) {
+    return items_[Slot(i)];
+  }
+  template <class I>
+  const T& operator[](I i) const {
+    return items_[Slot(i)];
+  }
 
   void Fill(const T& v) {
     for (auto& item : items_) item = v;
   }
 
  private:
-  static std::size_t Slot(std::int64_t i) {
-    auto offset = static_cast<std::uint64_t>(Opaque(i) - Lo);
+  // The offset of index `i` from Lo, in unsigned arithmetic of the index's own width
+  // (or wider), so that one compare catches both bounds.
+  template <class I>
+  static std::size_t Slot(I i) {
+    static_assert(std::is_integral_v<I>);
+    using U = std::conditional_t<(sizeof(I) <= 4), std::uint32_t, std::uint64_t>;
+    const U offset = static_cast<U>(Opaque(i)) - static_cast<U>(Lo);
     if (offset >= kSize) RangeError();
     return static_cast<std::size_t>(offset);
   }
