@@ -2,8 +2,9 @@
 
 namespace quorvel {
 
-// Shows the score, bar and grade for the average time per core `A`, and asks
-// whether to save them.
+// Shows the score, its bar and the grade for the average time per core `A` (seconds),
+// then asks whether to save them until the answer is "y" or "n"; on "y" PRINT writes
+// the result file.  Reads and writes no program-wide variable.
 void CLASS(double A);
 
 }  // namespace quorvel

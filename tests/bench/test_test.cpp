@@ -63,11 +63,11 @@ TEST_F(TestRun, WorkedAverages) {
     double timeclass;
   };
   const std::vector<RunTimes> mixed{Lasting(200), Lasting(200), Lasting(200), Lasting(200),
-                               Lasting(200), Lasting(300), Lasting(300), Lasting(300),
-                               Lasting(300), Lasting(300)};
+                                    Lasting(200), Lasting(300), Lasting(300), Lasting(300),
+                                    Lasting(300), Lasting(300)};
   const Case cases[] = {
       {std::vector<RunTimes>(10, Lasting(1337)), 4, "  3.09", 3.09},  // not 3.34
-      {mixed, 1, "  2.00", 2.00},                                 // 2.5 goes to 2
+      {mixed, 1, "  2.00", 2.00},                                     // 2.5 goes to 2
       {std::vector<RunTimes>(10, Lasting(105)), 1, "  1.05", 1.05},
       {std::vector<RunTimes>(10, Lasting(205)), 2, "  1.02", 1.02},  // 2.5 hundredths go to 2
       {std::vector<RunTimes>(10, Lasting(304)), 8, "  0.00", 0.0},
@@ -103,11 +103,15 @@ TEST_F(TestRun, ScreenLines) {
   Figure(std::vector<RunTimes>(10, Lasting(105)), 1);
   std::string want = std::string(txt::TEST_WARN) + "\r\n\r\n";
   for (int j = 1; j <= 10; ++j) {
-    want += std::string(txt::TEST_RUN_PRE) + std::to_string(j) + std::string(txt::TEST_RUN_POST) + "\r\n";
+    want += std::string(txt::TEST_RUN_PRE) + std::to_string(j) + std::string(txt::TEST_RUN_POST) +
+            "\r\n";
   }
-  want += "\r\n" + std::string(txt::TEST_DONE) + "\r\n\r\n" + std::string(txt::AVG_LABEL) + "  1.05" +
-          std::string(txt::SECONDS) + "\r\n";
+  want += "\r\n" + std::string(txt::TEST_DONE) + "\r\n\r\n" + std::string(txt::AVG_LABEL) +
+          "  1.05" + std::string(txt::SECONDS) + "\r\n";
   EXPECT_EQ(scope_.host.output.substr(0, want.size()), want);
+  // CLASS follows at once with the score for that average, and reads the save answer.
+  EXPECT_EQ(scope_.host.output.substr(want.size(), txt::SCORE_LABEL.size()), txt::SCORE_LABEL);
+  EXPECT_NE(scope_.host.output.find(std::string(txt::SAVE_PROMPT) + "n\r\n"), std::string::npos);
   const std::string closing = "\r\n\r\n" + std::string(txt::PRESS_ENTER) + "\r\n";
   EXPECT_NE(scope_.host.output.find(closing, want.size() - 2), std::string::npos);
   EXPECT_EQ(quorvel::N, 1000);

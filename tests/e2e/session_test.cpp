@@ -2,8 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "rt/encoding.h"
 #include "support/pty_process.h"
 
 namespace {
@@ -11,7 +20,28 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
 
-GTEST_TEST(Session, MenuTestRunAndExit) {
+// The lines of the terminal's text from `from` up to `to`, without their line ends.
+std::vector<std::string> LinesBetween(const std::string& text, std::string_view from,
+                                      std::string_view to) {
+  const auto begin = text.find(from);
+  const auto end = text.find(to, begin);
+  std::vector<std::string> lines;
+  std::istringstream in(text.substr(begin, end - begin));
+  for (std::string line; std::getline(in, line);) {
+    std::erase(line, '\r');
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string FileBytes(const std::filesystem::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+GTEST_TEST(Session, TestRunSavedAndExit) {
   const std::string home = testing_support::MakeTempDir();
   PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
                 .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8"},
@@ -32,15 +62,62 @@ GTEST_TEST(Session, MenuTestRunAndExit) {
     ASSERT_TRUE(p.WaitFor("正在进行第" + std::to_string(run) + "次测试", 120s)) << p.terminal();
   }
   ASSERT_TRUE(p.WaitFor("测试完毕！", 120s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("您的CPU平均用时为：  ", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("秒", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是  n:否)：", 10s)) << p.terminal();
+  p.Type("y\r");
+  ASSERT_TRUE(p.WaitFor("  文件名为：CPU运算速度测试结果", 60s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("请按回车键继续...", 10s)) << p.terminal();
+  const std::string screen = p.terminal();
   p.Type("\r");
   ASSERT_TRUE(p.WaitFor("\x1b[H\x1b[2J", 10s)) << p.terminal();  // the screen is cleared
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
   p.Type("2\r");
   EXPECT_EQ(p.Wait(120s), 0) << p.terminal();
   EXPECT_EQ(p.standard_output(), "");
+
+  // What the screen showed, from the average to the save prompt.
+  const auto shown = LinesBetween(screen, "  您的CPU平均用时为：", "  您是否需要保存");
+  ASSERT_GE(shown.size(), 6u) << screen;
+  const std::string average_prefix = "  您的CPU平均用时为：  ";
+  ASSERT_TRUE(shown[0].starts_with(average_prefix) && shown[0].ends_with("秒")) << shown[0];
+  const std::string figure =
+      shown[0].substr(average_prefix.size(), shown[0].size() - average_prefix.size() - 3);
+  const std::string& score_line = shown[1];
+  const std::string& grade_line = shown[5];
+
+  // The file holds the same figures, in GBK with CR LF.
+  const std::string file =
+      rt::GbkToUtf8(FileBytes(std::filesystem::path(home) / " CPU运算速度-测试结果.txt"));
+  const std::string no_grade = grade_line == "  您的计算机运算性能评价为:" ? "" : "\r\n";
+  EXPECT_NE(file.find("\r\n  您的CPU平均用时为：" + figure + "秒\r\n" + score_line +
+                      "\r\n\r\n  计算机性能评价共分为7个等级，其中1级为最好，7级为最差。\r\n\r\n" +
+                      grade_line + "\r\n" + no_grade + std::string(85, '*') + "\r\n"),
+            std::string::npos)
+      << "screen:\n"
+      << screen << "\nfile:\n"
+      << file;
+
+  // The score, bar and grade follow from the figure shown.  An 80-bit long double is the
+  // extended precision the rules ask for, where the compiler has it.
+  const double a = std::stod(figure);
+  if (LDBL_MANT_DIG == 64 && a > 0) {
+    const long double bar = std::nearbyintl(70.0L / a);
+    const long double points = 350.0L / a;
+    const long double fen = std::nearbyintl(points);
+    char score[64];
+    std::snprintf(score, sizeof score, "%.3Lf", points);
+    EXPECT_EQ(score_line, "  您的CPU的得分为:" + std::string(static_cast<std::size_t>(bar), '#') +
+                              " " + score + "分");
+    const char* grades[] = {" 7级：极差 (+﹏+)~狂晕",   " 6级：很差 o(︶︿︶)o唉",
+                            " 5级：差 ( ⊙ _ ⊙ )勉强吧", " 4级：一般 ( ^_^ )不错嘛",
+                            " 3级：好 (*^__^*) 嘻嘻……", " 2级：很好 ( ⊙o⊙ )哇"};
+    std::string grade;
+    if (fen >= 120 && fen <= 500) {
+      grade = " 1级：极好 o(≧v≦)o~~好棒";
+    } else if (fen >= 1 && fen < 120) {
+      grade = grades[static_cast<int>(fen) / 20];
+    }
+    EXPECT_EQ(grade_line, "  您的计算机运算性能评价为:" + grade);
+  }
 }
 
 GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
@@ -51,8 +128,9 @@ GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
   ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
   p.Type("1a\r");
   EXPECT_EQ(p.Wait(10s), 106);
-  EXPECT_THAT(p.standard_output(),
-              testing::MatchesRegex("Runtime error 106 at \\$[0-9A-F]{8}\n(  \\$[0-9A-F]{8}\n)+\n"));
+  EXPECT_THAT(
+      p.standard_output(),
+      testing::MatchesRegex("Runtime error 106 at \\$[0-9A-F]{8}\n(  \\$[0-9A-F]{8}\n)+\n"));
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include "bench/print.h"
+
+#include "bench/score.h"
+#include "main/state.h"
+#include "quorvel_texts.h"
+#include "rt/checked.h"
+#include "rt/console.h"
+#include "rt/runerror.h"
+#include "rt/textfile.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kPlatformIndent = "     ";
+constexpr std::uint32_t kClosingPause = 300;
+
+// The captured system-information lines, HE + 3 of them, each indented.
+void WritePlatformLines(rt::TextOut& F) {
+  const std::int32_t n = rt::Add<std::int32_t>(HE, 3);
+  for (std::int32_t I = 1; I <= n; I = rt::Add(I, 1)) {
+    F.Write(kPlatformIndent);
+    F.WriteLn(SYSMSG[I]);
+  }
+}
+
+}  // namespace
+
+void PRINT(double A) {
+  rt::Frame frame{"PRINT"};
+  rt::ClrScr();
+  rt::WriteLn();
+  rt::WriteLn(txt::SAVING);
+
+  rt::TextOut F(txt::RESULT_FILE);
+  F.WriteLn(txt::FILE_TITLE);
+  F.WriteLn();
+  F.WriteLn(txt::STAR_LINE);
+  F.WriteLn();
+  F.WriteLn(txt::FILE_SOFTWARE);
+  F.WriteLn();
+  F.WriteLn(txt::FILE_PLATFORM);
+  F.WriteLn();
+  WritePlatformLines(F);
+  F.WriteLn();
+  F.WriteLn(txt::FILE_RESULT);
+  F.WriteLn();
+
+  // The file shows the average with no blanks before it, always with 2 decimals.
+  F.Write(txt::AVG_LABEL);
+  F.WriteReal(rt::Ext::FromDouble(TIMECLASS), 2);
+  F.WriteLn(txt::SECONDS);
+
+  const Score score = ScoreOf(A);
+  F.WriteLn(ScoreLine(score));
+  F.WriteLn();
+  F.WriteLn(txt::GRADE_INFO);
+  F.WriteLn();
+  F.Write(txt::GRADE_LABEL);
+  if (const auto grade = GradeText(score.fen); !grade.empty()) F.WriteLn(grade);
+  F.WriteLn();
+
+  F.WriteLn(txt::STAR_LINE);
+  F.WriteLn();
+  F.Write(txt::FILE_MAKER_QQ);
+  F.Write(txt::MAKER_QQ);
+  F.Write(txt::FILE_MAKER_EMAIL);
+  F.Write(txt::MAKER_EMAIL);
+  F.WriteLn(" ");
+  F.Close();
+
+  rt::Delay(PauseAfterSaving(A));
+  rt::WriteLn();
+  rt::WriteLn(txt::SAVED);
+  rt::WriteLn();
+  rt::WriteLn(txt::SAVED_NAME);
+  rt::Delay(kClosingPause);
+}
+
+}  // namespace quorvel

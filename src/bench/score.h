@@ -1,0 +1,45 @@
+// The score of a test: from the average time per core `A` in seconds, the bar of "#",
+// the score 350/A, the integer score FEN that picks one of 7 grades, and the pause after
+// saving.  CLASS shows them and PRINT saves them; both take them from here, so the screen
+// and the result file always agree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "rt/ext.h"
+
+namespace quorvel {
+
+struct Score {
+  // False when `A` is 0: the average per core came out below the clock's hundredth of a
+  // second, and there is nothing to divide by.  The other fields are then 0.
+  bool timed = false;
+  // 70/A rounded (an exact half to the even neighbour); no "#" when 0 or less.
+  std::int64_t bar = 0;
+  // 350/A, shown with 3 decimals.
+  rt::Ext points;
+  // 350/A rounded like the bar; it alone picks the grade.
+  std::int64_t fen = 0;
+};
+
+// The score for `A`.  Both quotients are taken in extended precision straight from the
+// doubles 70.0, 350.0 and `A`, never narrowed to a double, so that a quotient just
+// below a half (70/0.8) rounds down on every compiler and processor.  The integers are
+// 64-bit, so a very short average gives its long bar and a FEN above 500 in full.
+Score ScoreOf(double A);
+
+// The score line without its line end: "  您的CPU的得分为:", the bar, a blank, the score
+// with 3 decimals and "分"; for an untimed test the label and a note that it cannot be
+// scored.
+std::string ScoreLine(const Score& score);
+
+// The grade text for FEN in 1..500, with its leading blank; empty for any other FEN.
+std::string_view GradeText(std::int64_t fen);
+
+// Milliseconds to pause after saving: half a second per second of `A`, rounded like the
+// bar; 0 for an `A` of 0 or below.
+std::uint32_t PauseAfterSaving(double A);
+
+}  // namespace quorvel
