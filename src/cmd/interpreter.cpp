@@ -122,6 +122,10 @@ int Interpreter::Run(const BatchLine& line) {
   RedirectOutput file;
   Output* const outer = out_;
   if (line.redirect.mode != Redirect::Mode::kNone) {
+    if (line.redirect.target.empty()) {
+      Complain(txt::CMD_NO_FILE);
+      return 1;
+    }
     if (const int err = file.Open(line.redirect); err != 0) {
       Complain(err == rt::kPathNotFound ? txt::CMD_PATH_MISSING : txt::CMD_ACCESS_DENIED);
       return 1;

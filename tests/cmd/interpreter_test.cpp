@@ -184,6 +184,23 @@ TEST_F(InterpreterTest, AttribWithoutAFileListsTheFolder) {
   EXPECT_EQ(Console(), "A   H      " + here + "/a.txt\r\nA          " + here + "/b.txt\r\n");
 }
 
+TEST_F(InterpreterTest, ARedirectionThatCannotBeOpenedRunsNothing) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"echo x >", "命令语法不正确。\r\n"},
+      {"echo x >no\\such\\folder.txt", "系统找不到指定的路径。\r\n"},
+      {"echo x >>.", "拒绝访问。\r\n"},
+  };
+  for (const Case& c : cases) {
+    Console().clear();
+    EXPECT_EQ(Run(c.line), 1) << c.line;
+    EXPECT_EQ(Console(), Gbk(c.message)) << c.line;
+  }
+}
+
 TEST_F(InterpreterTest, AnUnknownCommand) {
   EXPECT_EQ(Run("frobnicate --all"), 9009);
   EXPECT_EQ(Console(),

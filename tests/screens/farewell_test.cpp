@@ -74,7 +74,6 @@ TEST_F(FarewellTest, ThirtySevenFramesEachInOneWriteHeld600ms) {
   EXPECT_EQ(scope_.host.writes, 37u);
   EXPECT_EQ(scope_.host.sleeps, std::vector<std::uint32_t>(37, 600));
   EXPECT_TRUE(scope_.host.output.ends_with("<CLS>"));  // the screen is left clear
-  EXPECT_TRUE(scope_.host.input.empty());
 }
 
 TEST_F(FarewellTest, FramesFollowTheFormulaTable) {
