@@ -19,6 +19,8 @@ using testing_support::PtyProcess;
 
 class InterpreterProcess : public testing::Test {
  protected:
+  ~InterpreterProcess() override { std::filesystem::remove_all(home_); }
+
   // Runs quorvel-cmd with `args` in a terminal of its own; its exit status.
   int Run(std::vector<std::string> args, std::string* terminal = nullptr) {
     PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel-cmd",
