@@ -1,9 +1,129 @@
 #include "posix/attributes.h"
 
-namespace posix {
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
-// Not kept yet: every file is plain.
-unsigned GetAttributes(const std::string&) { return 0; }
-int SetAttributes(const std::string&, unsigned) { return 0; }
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "posix/paths.h"
+#include "rt/runerror.h"
+
+namespace posix {
+namespace {
+
+constexpr const char* kXattrName = "user.DOSATTRIB";
+// The bits this store keeps; the others in user.DOSATTRIB are left as they are.
+constexpr unsigned kKept = kHidden | kSystem;
+constexpr mode_t kSystemMode = S_IXGRP;
+constexpr mode_t kHiddenMode = S_IXOTH;
+
+// The file system keeps no user extended attributes.
+bool XattrsMissing(int err) {
+  return err == ENOTSUP || err == EOPNOTSUPP;
+}
+
+// "0x26" (hexadecimal after "0x", a trailing NUL allowed) as bits; false for anything
+// else, such as the binary form newer Samba versions write.
+bool ParseDosAttrib(std::string_view text, unsigned& bits) {
+  if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
+    return false;
+  }
+  unsigned v = 0;
+  for (char c : text.substr(2)) {
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    v = v * 16 + digit;
+  }
+  bits = v;
+  return true;
+}
+
+// What user.DOSATTRIB says of `path`.
+struct XattrValue {
+  int err = 0;            // errno of the read; ENODATA when the file has no such attribute
+  bool readable = false;  // the value was in the text form
+  unsigned bits = 0;
+};
+
+XattrValue ReadXattr(const std::string& path) {
+  XattrValue v;
+  char buffer[64];
+  const ssize_t n = getxattr(path.c_str(), kXattrName, buffer, sizeof buffer);
+  if (n >= 0) {
+    v.readable = ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(n)), v.bits);
+  } else if (errno != ERANGE) {  // ERANGE: a long value, not ours; it counts as unreadable
+    v.err = errno;
+  }
+  return v;
+}
+
+unsigned GetFromMode(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return ((st.st_mode & kSystemMode) != 0 ? kSystem : 0u) |
+         ((st.st_mode & kHiddenMode) != 0 ? kHidden : 0u);
+}
+
+int SetInMode(const std::string& path, unsigned attributes) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return WindowsError(errno, path);
+  mode_t mode = st.st_mode & 07777 & ~(kSystemMode | kHiddenMode);
+  if ((attributes & kSystem) != 0) mode |= kSystemMode;
+  if ((attributes & kHidden) != 0) mode |= kHiddenMode;
+  if (mode == (st.st_mode & 07777)) return 0;
+  return chmod(path.c_str(), mode) == 0 ? 0 : WindowsError(errno, path);
+}
+
+// Writes the kept bits into user.DOSATTRIB; 0 or an errno value.
+int SetInXattr(const std::string& path, const XattrValue& old, unsigned attributes) {
+  // A file that never had the attribute is a plain new file, which on Windows carries
+  // the archive bit.
+  const unsigned base = old.readable ? old.bits : kArchive;
+  char text[16];
+  const int n = std::snprintf(text, sizeof text, "0x%x", (base & ~kKept) | (attributes & kKept));
+  if (setxattr(path.c_str(), kXattrName, text, static_cast<std::size_t>(n), 0) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+unsigned GetAttributes(const std::string& path, AttributeStore store) {
+  if (store == AttributeStore::kModeBits) return GetFromMode(path);
+  const XattrValue v = ReadXattr(path);
+  if (v.err == 0) return v.readable ? v.bits & kKept : 0;
+  if (store == AttributeStore::kAuto && XattrsMissing(v.err)) return GetFromMode(path);
+  return 0;  // no attribute (ENODATA), no file, or nothing we may read
+}
+
+int SetAttributes(const std::string& path, unsigned attributes, AttributeStore store) {
+  if (store == AttributeStore::kModeBits) return SetInMode(path, attributes);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return WindowsError(errno, path);
+  const XattrValue old = ReadXattr(path);
+  int err = old.err == ENODATA ? 0 : old.err;
+  if (err == 0) err = SetInXattr(path, old, attributes);
+  if (err == 0) return 0;
+  if (store == AttributeStore::kAuto && XattrsMissing(err)) return SetInMode(path, attributes);
+  return XattrsMissing(err) ? rt::kAccessDenied : WindowsError(err, path);
+}
+
+int ListAttributes(const std::string& path, unsigned& attributes) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return WindowsError(errno, path);
+  attributes = (S_ISDIR(st.st_mode) ? 0u : kArchive) | GetAttributes(path) |
+               ((st.st_mode & S_IWUSR) == 0 ? kReadOnly : 0u);
+  return 0;
+}
 
 }  // namespace posix

@@ -107,19 +107,28 @@ class PosixHost final : public rt::Host {
 
   // The command interpreter is quorvel-cmd beside this executable, whatever `program`
   // names.  The argument string goes over as "/c" and the rest of the line as one
-  // argument, so that its blanks arrive as they were.
+  // argument, so that its blanks arrive as they were.  The child shares the console;
+  // its standard output goes nowhere, because this program's standard output carries
+  // nothing but its own error report.  A child that cannot be started is not reported.
   void Run(std::string_view, std::string_view arguments) override {
     std::string first(arguments), rest;
     if (const auto blank = first.find(' '); blank != std::string::npos) {
       rest = first.substr(blank + 1);
       first.resize(blank);
     }
-    const std::string program = ExecutableFolder() + "quorvel-cmd";
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), first.data()};
+    if (interpreter_.empty()) interpreter_ = ExecutableFolder() + "quorvel-cmd";
+    std::vector<char*> argv{interpreter_.data(), first.data()};
     if (!rest.empty()) argv.push_back(rest.data());
     argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return;
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+    const int err =
+        posix_spawn(&pid, interpreter_.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return;
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -138,6 +147,7 @@ class PosixHost final : public rt::Host {
   bool gbk_ = false;
   std::string input_;
   bool input_ended_ = false;
+  std::string interpreter_;  // quorvel-cmd's path, found on first use
 };
 
 }  // namespace

@@ -41,12 +41,38 @@ std::string FileBytes(const std::filesystem::path& name) {
   return s.str();
 }
 
-GTEST_TEST(Session, TestRunSavedAndExit) {
+const char kBoxTop[] = "       ************************************************************";
+
+// The terminal's stream from `from` on, cut into the frames between clear-screen
+// sequences, with the terminal's own CR before each line end taken out again.
+std::vector<std::string> Frames(const std::string& stream, std::size_t from) {
+  const std::string clear = "\x1b[H\x1b[2J";
+  std::vector<std::string> frames;
+  std::size_t at = stream.find(clear, from);
+  while (at != std::string::npos) {
+    const std::size_t next = stream.find(clear, at + clear.size());
+    std::string frame = stream.substr(at + clear.size(), next - (at + clear.size()));
+    for (std::size_t cr; (cr = frame.find("\r\r\n")) != std::string::npos;) frame.erase(cr, 1);
+    frames.push_back(frame);
+    at = next;
+  }
+  return frames;
+}
+
+// One run in a terminal of 25 rows on a fresh drive C: the window title and banner, the
+// first-run wizard, a test saved to the result file, and the farewell box scrolled up in
+// 37 frames of 600 ms each.
+GTEST_TEST(Session, WizardTestRunSavedAndFarewell) {
   const std::string home = testing_support::MakeTempDir();
   PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
                 .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8"},
-                .cwd = home});
+                .cwd = home,
+                .rows = 25});
 
+  ASSERT_TRUE(p.WaitFor(
+      "\x1b]0;Quorvel -- quorvel v1.7   制作：BY QUIRN    版本：v1.7   QQ:271828\x07", 10s))
+      << p.terminal();
+  ASSERT_TRUE(p.WaitFor(kBoxTop, 10s)) << p.terminal();
   // a fresh drive C: the first-run wizard asks for the core count
   ASSERT_TRUE(p.WaitFor("系统初始化向导...", 10s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
@@ -55,6 +81,7 @@ GTEST_TEST(Session, TestRunSavedAndExit) {
   p.Type("1\r");
   ASSERT_TRUE(p.WaitFor("系统初始化完成。", 10s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("选项：", 10s)) << p.terminal();
+  EXPECT_FALSE(std::filesystem::exists(home + "/set.bat"));
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
   p.Type("1\r");
   ASSERT_TRUE(p.WaitFor("正在测试中", 10s)) << p.terminal();
@@ -70,9 +97,21 @@ GTEST_TEST(Session, TestRunSavedAndExit) {
   p.Type("\r");
   ASSERT_TRUE(p.WaitFor("\x1b[H\x1b[2J", 10s)) << p.terminal();  // the screen is cleared
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  const std::size_t farewell_from = p.terminal().size();
+  const auto quit_at = std::chrono::steady_clock::now();
   p.Type("2\r");
   EXPECT_EQ(p.Wait(120s), 0) << p.terminal();
+  EXPECT_GE(std::chrono::steady_clock::now() - quit_at, 22200ms);
   EXPECT_EQ(p.standard_output(), "");
+
+  // After the menu's clear, 37 frames, each ended by a clear; nothing after the last.
+  const std::vector<std::string> frames = Frames(p.terminal(), farewell_from);
+  ASSERT_EQ(frames.size(), 37u + 1) << p.terminal().substr(farewell_from);
+  std::string first;  // frame 1: 24 empty lines, then the box's top line
+  for (int i = 0; i < 24; ++i) first += "\r\n";
+  EXPECT_EQ(frames[0], first + kBoxTop + "\r\n");
+  EXPECT_EQ(frames[36], std::string(kBoxTop) + "\r\n");  // frame 37: the box's bottom line
+  EXPECT_EQ(frames[37], "");
 
   // What the screen showed, from the average to the save prompt.
   const auto shown = LinesBetween(screen, "  您的CPU平均用时为：", "  您是否需要保存");

@@ -60,7 +60,7 @@ TEST_F(CoreCountTest, FileBytesInEverySituation) {
       {"x9\r\n", {"3", "3"}, "x9\r\n@ \r\n", "3\r\n", 3},
       {" 5\r\n", {"3", "3"}, " 5\r\n@ \r\n", "3\r\n", 3},
       {"65536\r\n", {"3", "3"}, "65536\r\n@ \r\n", "3\r\n", 3},
-      {"16", {"12", "12"}, "16@ \r\n", "12\r\n", 12},  // no line end: the mark joins the line
+      {"16", {}, "16@ \r\n", "16\r\n", 16},  // no line end: the mark joins the first line
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);

@@ -18,6 +18,9 @@ TempDrive::TempDrive() {
   cwd_ = root + "/cwd";
   mkdir(data_home_.c_str(), 0777);
   mkdir(cwd_.c_str(), 0777);
+  // The drive-C folder itself, so that tests can put files there before the program runs.
+  mkdir((data_home_ + "/quorvel").c_str(), 0777);
+  mkdir((data_home_ + "/quorvel/drive_c").c_str(), 0777);
   if (const char* xdg = getenv("XDG_DATA_HOME")) {
     had_xdg_ = true;
     old_xdg_ = xdg;

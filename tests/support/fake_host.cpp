@@ -5,7 +5,10 @@
 
 namespace testing_support {
 
-void FakeHost::Write(std::string_view gbk) { output.append(gbk); }
+void FakeHost::Write(std::string_view gbk) {
+  output.append(gbk);
+  ++writes;
+}
 
 std::optional<std::string> FakeHost::ReadLine() {
   if (input.empty()) return std::nullopt;
@@ -15,7 +18,9 @@ std::optional<std::string> FakeHost::ReadLine() {
   return line;
 }
 
-void FakeHost::ClearScreen() { output += "<CLS>"; }
+void FakeHost::ClearScreen() {
+  output += "<CLS>";
+}
 
 rt::TimeOfDay FakeHost::Now() {
   if (!clock.empty()) {
@@ -25,7 +30,9 @@ rt::TimeOfDay FakeHost::Now() {
   return last_;
 }
 
-void FakeHost::Sleep(std::uint32_t milliseconds) { sleeps.push_back(milliseconds); }
+void FakeHost::Sleep(std::uint32_t milliseconds) {
+  sleeps.push_back(milliseconds);
+}
 
 void FakeHost::Run(std::string_view program, std::string_view arguments) {
   runs.push_back(std::string(program) + "|" + std::string(arguments));
@@ -49,8 +56,12 @@ HostScope::HostScope() {
   rt::UseHost(&host);
 }
 
-HostScope::~HostScope() { rt::UseHost(nullptr); }
+HostScope::~HostScope() {
+  rt::UseHost(nullptr);
+}
 
-std::string Gbk(std::string_view utf8) { return rt::Utf8ToGbk(utf8); }
+std::string Gbk(std::string_view utf8) {
+  return rt::Utf8ToGbk(utf8);
+}
 
 }  // namespace testing_support

@@ -23,6 +23,8 @@ class FakeHost : public rt::Host {
  public:
   // Console output so far, as GBK bytes; a cleared screen shows as "<CLS>".
   std::string output;
+  // How many writes made that output.
+  std::size_t writes = 0;
   // Input lines still to be read.
   std::deque<std::string> input;
   // Readings the clock gives, in order; once they are used up it keeps giving the last.

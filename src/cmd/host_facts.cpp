@@ -1,0 +1,108 @@
+#include "cmd/host_facts.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace quorvel::cmd {
+namespace {
+
+// The whole text of a file; empty when it cannot be read.  /proc and /sys files report
+// no size, so they are read as streams.
+std::string ReadText(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string FirstLine(std::string text) {
+  text.resize(std::min(text.find('\n'), text.size()));
+  return text;
+}
+
+const char* Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? v : nullptr;
+}
+
+std::string ZoneName() {
+  if (const char* tz = Env("TZ")) return tz[0] == ':' ? tz + 1 : tz;
+  if (std::string name = FirstLine(ReadText("/etc/timezone")); !name.empty()) return name;
+  char target[512];
+  const ssize_t n = readlink("/etc/localtime", target, sizeof target - 1);
+  if (n <= 0) return {};
+  const std::string_view link(target, static_cast<std::size_t>(n));
+  constexpr std::string_view kZoneInfo = "zoneinfo/";
+  const auto at = link.find(kZoneInfo);
+  return at == std::string_view::npos ? std::string()
+                                      : std::string(link.substr(at + kZoneInfo.size()));
+}
+
+LocalTime Local(std::time_t t, long* offset = nullptr) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  if (offset != nullptr) *offset = tm.tm_gmtoff;
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::optional<LocalTime> BootTime() {
+  std::istringstream stat(ReadText("/proc/stat"));
+  for (std::string key; stat >> key;) {
+    if (key == "btime") {
+      long long seconds = 0;
+      if (stat >> seconds && seconds > 0) return Local(static_cast<std::time_t>(seconds));
+      return std::nullopt;
+    }
+    stat.ignore(1 << 20, '\n');
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+HostFacts GatherHostFacts() {
+  HostFacts f;
+  utsname un{};
+  if (uname(&un) == 0) {
+    f.hostname = un.nodename;
+    f.kernel_release = un.release;
+    f.kernel_version = un.version;
+    f.machine = un.machine;
+  }
+  if (std::string name = FirstLine(ReadText("/proc/sys/kernel/hostname")); !name.empty()) {
+    f.hostname = name;
+  }
+  f.os_release = ReadText("/etc/os-release");
+  if (f.os_release.empty()) f.os_release = ReadText("/usr/lib/os-release");
+  f.cpuinfo = ReadText("/proc/cpuinfo");
+  f.cpu_max_khz = ReadText("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  f.online_cpus = online > 0 ? static_cast<unsigned>(online) : 0;
+  f.meminfo = ReadText("/proc/meminfo");
+  f.sys_vendor = ReadText("/sys/class/dmi/id/sys_vendor");
+  f.product_name = ReadText("/sys/class/dmi/id/product_name");
+  f.bios_vendor = ReadText("/sys/class/dmi/id/bios_vendor");
+  f.bios_version = ReadText("/sys/class/dmi/id/bios_version");
+  f.bios_date = ReadText("/sys/class/dmi/id/bios_date");
+  f.boot_time = BootTime();
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (const char* v = Env(name)) {
+      f.locale = v;
+      break;
+    }
+  }
+  f.time_zone = ZoneName();
+  long offset = 0;
+  Local(std::time(nullptr), &offset);
+  f.utc_offset_seconds = offset;
+  return f;
+}
+
+}  // namespace quorvel::cmd

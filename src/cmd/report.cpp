@@ -1,0 +1,316 @@
+#include "cmd/report.h"
+
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "quorvel_texts.h"
+#include "rt/encoding.h"
+
+namespace quorvel::cmd {
+namespace {
+
+// Values start at display column 19.
+constexpr std::size_t kValueColumn = 18;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+// A value from a host file (UTF-8) as one GBK line: trimmed, control bytes blanked.
+std::string Value(std::string_view utf8) {
+  std::string clean(Trim(utf8));
+  for (char& c : clean) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < ' ' || b == 0x7F) c = ' ';
+  }
+  return rt::Utf8ToGbk(clean);
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::optional<std::uint64_t> Number(std::string_view s) {
+  s = Trim(s);
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end == s.data()) return std::nullopt;
+  return v;
+}
+
+// "KEY=value" lines of os-release; quotes and their backslash escapes removed.
+std::string OsReleaseField(std::string_view text, std::string_view key) {
+  for (std::string_view line : Lines(text)) {
+    line = Trim(line);
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=') {
+      continue;
+    }
+    std::string_view raw = line.substr(key.size() + 1);
+    if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') &&
+        raw.back() == raw.front()) {
+      const char quote = raw.front();
+      raw = raw.substr(1, raw.size() - 2);
+      std::string value;
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (quote == '"' && raw[i] == '\\' && i + 1 < raw.size()) ++i;
+        value.push_back(raw[i]);
+      }
+      return value;
+    }
+    return std::string(raw);
+  }
+  return {};
+}
+
+// "name : value" fields of one processor's block in /proc/cpuinfo.
+using CpuBlock = std::map<std::string, std::string, std::less<>>;
+
+// The processors of /proc/cpuinfo, one block for each "processor" field; blocks
+// without one (the machine-wide lines some ARM kernels add) are left out.
+std::vector<CpuBlock> Processors(std::string_view cpuinfo) {
+  std::vector<CpuBlock> cpus;
+  CpuBlock block;
+  auto finish = [&] {
+    if (block.count("processor") != 0) cpus.push_back(std::move(block));
+    block.clear();
+  };
+  for (std::string_view line : Lines(cpuinfo)) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      if (Trim(line).empty()) finish();
+      continue;
+    }
+    const std::string key(Trim(line.substr(0, colon)));
+    if (key == "processor" && block.count("processor") != 0) finish();
+    block.emplace(key, Trim(line.substr(colon + 1)));
+  }
+  finish();
+  return cpus;
+}
+
+std::string_view Field(const CpuBlock& cpu, std::string_view key) {
+  const auto it = cpu.find(key);
+  return it == cpu.end() ? std::string_view() : std::string_view(it->second);
+}
+
+bool IsX86(std::string_view machine) {
+  return machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86";
+}
+
+// ARM writes numbers such as the part as "0xd0c"; shown as "D0C".
+std::string HexDigits(std::string_view s) {
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// One processor as Windows names it: "Intel64 Family 6 Model 85 Stepping 7
+// GenuineIntel ~2200 Mhz".  Parts the host does not give are left out.
+std::string Describe(const CpuBlock& cpu, const HostFacts& facts) {
+  const std::string_view vendor = Field(cpu, "vendor_id");
+  std::string d;
+  if (!Field(cpu, "cpu family").empty()) {
+    d = vendor == "GenuineIntel" ? txt::SI_CPU_INTEL64
+        : IsX86(facts.machine)   ? txt::SI_CPU_X86
+                                 : txt::SI_CPU_AMD64;
+    d += txt::SI_CPU_FAMILY;
+    d += Value(Field(cpu, "cpu family"));
+    d += txt::SI_CPU_MODEL;
+    d += Value(Field(cpu, "model"));
+    d += txt::SI_CPU_STEPPING;
+    d += Value(Field(cpu, "stepping"));
+  } else if (!Field(cpu, "CPU implementer").empty() || facts.machine == "aarch64") {
+    d = facts.machine == "aarch64" ? std::string(txt::SI_CPU_ARM64) : Value(facts.machine);
+    if (!Field(cpu, "CPU architecture").empty()) {
+      d += txt::SI_CPU_FAMILY;
+      d += Value(Field(cpu, "CPU architecture"));
+    }
+    if (!Field(cpu, "CPU part").empty()) {
+      d += txt::SI_CPU_MODEL;
+      d += Value(HexDigits(Field(cpu, "CPU part")));
+    }
+    if (!Field(cpu, "CPU revision").empty()) {
+      d += txt::SI_CPU_REVISION;
+      d += Value(Field(cpu, "CPU revision"));
+    }
+  } else {
+    d = Value(facts.machine);
+    const std::string_view model =
+        !Field(cpu, "model name").empty() ? Field(cpu, "model name") : Field(cpu, "cpu");
+    if (!model.empty()) d += " " + Value(model);
+  }
+  if (!vendor.empty()) d += " " + Value(vendor);
+
+  std::optional<std::uint64_t> mhz;
+  if (const auto khz = Number(facts.cpu_max_khz); khz && *khz > 0) {
+    mhz = (*khz + 500) / 1000;
+  } else if (const std::string_view cur = Trim(Field(cpu, "cpu MHz")); !cur.empty()) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(cur.data(), cur.data() + cur.size(), v);
+    if (ec == std::errc() && v > 0 && v < 1e9) mhz = static_cast<std::uint64_t>(v + 0.5);
+  }
+  if (mhz) {
+    d += txt::SI_CPU_MHZ_PRE;
+    d += std::to_string(*mhz);
+    d += txt::SI_CPU_MHZ_POST;
+  }
+  return d;
+}
+
+// kB values of /proc/meminfo by name.
+std::optional<std::uint64_t> MemoryKb(std::string_view meminfo, std::string_view key) {
+  for (std::string_view line : Lines(meminfo)) {
+    if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == ':') {
+      std::string_view v = Trim(line.substr(key.size() + 1));
+      if (v.size() > 2 && v.substr(v.size() - 2) == "kB") v.remove_suffix(2);
+      // Far beyond any real memory; the sums below stay exact.
+      if (const auto kb = Number(v); kb && *kb < (std::uint64_t{1} << 60)) return kb;
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// "24,441 MB".
+std::string Megabytes(std::uint64_t kb) {
+  const std::string digits = std::to_string(kb / 1024);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out + std::string(txt::SI_MB);
+}
+
+std::string SystemType(std::string_view machine) {
+  if (machine.empty()) return {};
+  if (machine == "x86_64" || machine == "amd64") return std::string(txt::SI_TYPE_X64);
+  if (machine == "aarch64" || machine == "arm64") return std::string(txt::SI_TYPE_ARM64);
+  if (IsX86(machine)) return std::string(txt::SI_TYPE_X86);
+  return Value(machine) + std::string(txt::SI_TYPE_OTHER);
+}
+
+// "American Megatrends Inc. 1.40, 2019/8/5"; DMI dates come as MM/DD/YYYY.
+std::string Bios(const HostFacts& f) {
+  std::string out = Value(f.bios_vendor);
+  const std::string version = Value(f.bios_version);
+  if (!version.empty()) out += (out.empty() ? "" : " ") + version;
+  std::string date = Value(f.bios_date);
+  if (date.size() == 10 && date[2] == '/' && date[5] == '/') {
+    const auto month = Number(date.substr(0, 2)), day = Number(date.substr(3, 2)),
+               year = Number(date.substr(6, 4));
+    if (month && day && year) {
+      date = std::to_string(*year) + "/" + std::to_string(*month) + "/" + std::to_string(*day);
+    }
+  }
+  if (!date.empty()) out += (out.empty() ? "" : ", ") + date;
+  return out;
+}
+
+// "2024/1/5, 9:03:12", as Windows writes a date and time in Chinese.
+std::string Timestamp(const LocalTime& t) {
+  auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return std::to_string(t.year) + "/" + std::to_string(t.month) + "/" + std::to_string(t.day) +
+         ", " + std::to_string(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
+}
+
+// "(UTC+08:00) Asia/Shanghai".
+std::string TimeZone(const HostFacts& f) {
+  std::string out;
+  if (f.utc_offset_seconds) {
+    const long offset = *f.utc_offset_seconds;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    auto two = [](long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    out = std::string(txt::SI_UTC) + (offset < 0 ? "-" : "+") + two(minutes / 60) + ":" +
+          two(minutes % 60) + ")";
+  }
+  const std::string name = Value(f.time_zone);
+  if (!name.empty()) out += (out.empty() ? "" : " ") + name;
+  return out;
+}
+
+class ReportText {
+ public:
+  void Line(std::string_view label, std::string_view value) {
+    text_ += label;
+    if (label.size() < kValueColumn) text_.append(kValueColumn - label.size(), ' ');
+    text_ += value;
+    text_ += "\r\n";
+  }
+  void Empty() { text_ += "\r\n"; }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace
+
+std::string SystemReport(const HostFacts& f) {
+  ReportText r;
+  r.Empty();
+  r.Line(txt::SI_HOST_NAME, Value(f.hostname));
+  std::string os_name = OsReleaseField(f.os_release, "PRETTY_NAME");
+  if (os_name.empty()) os_name = OsReleaseField(f.os_release, "NAME");
+  r.Line(txt::SI_OS_NAME, Value(os_name));
+  r.Line(txt::SI_OS_VERSION, Value(f.kernel_release));
+  r.Line(txt::SI_OS_MAKER, Value(OsReleaseField(f.os_release, "NAME")));
+  r.Line(txt::SI_OS_CONFIG, "");
+  r.Line(txt::SI_OS_BUILD, Value(f.kernel_version));
+  r.Line(txt::SI_OWNER, "");
+  r.Line(txt::SI_ORGANISATION, "");
+  r.Line(txt::SI_PRODUCT_ID, "");
+  r.Line(txt::SI_INSTALL_DATE, "");
+  r.Line(txt::SI_BOOT_TIME, f.boot_time ? Timestamp(*f.boot_time) : "");
+  r.Line(txt::SI_SYSTEM_MAKER, Value(f.sys_vendor));
+  r.Line(txt::SI_SYSTEM_MODEL, Value(f.product_name));
+  r.Line(txt::SI_SYSTEM_TYPE, SystemType(Trim(f.machine)));
+
+  std::vector<CpuBlock> cpus = Processors(f.cpuinfo);
+  if (cpus.empty()) cpus.resize(f.online_cpus);
+  r.Line(txt::SI_PROCESSORS, std::string(txt::SI_PROCESSORS_PRE) + std::to_string(cpus.size()) +
+                                 std::string(txt::SI_PROCESSORS_POST));
+  for (std::size_t i = 0; i < cpus.size(); ++i) {
+    const std::string index = (i < 9 ? "[0" : "[") + std::to_string(i + 1) + "]: ";
+    r.Line("", index + Describe(cpus[i], f));
+  }
+
+  r.Line(txt::SI_BIOS, Bios(f));
+  r.Line(txt::SI_WINDOWS_DIR, "");
+  r.Line(txt::SI_SYSTEM_DIR, "");
+  r.Line(txt::SI_BOOT_DEVICE, "");
+  r.Line(txt::SI_LOCALE, Value(f.locale));
+  r.Line(txt::SI_INPUT_LOCALE, Value(f.locale));
+  r.Line(txt::SI_TIME_ZONE, TimeZone(f));
+
+  const auto total = MemoryKb(f.meminfo, "MemTotal");
+  auto available = MemoryKb(f.meminfo, "MemAvailable");
+  if (!available) available = MemoryKb(f.meminfo, "MemFree");
+  const auto swap_total = MemoryKb(f.meminfo, "SwapTotal").value_or(0);
+  const auto swap_free = MemoryKb(f.meminfo, "SwapFree").value_or(0);
+  r.Line(txt::SI_MEMORY_TOTAL, total ? Megabytes(*total) : "");
+  r.Line(txt::SI_MEMORY_FREE, available ? Megabytes(*available) : "");
+  const bool virtual_known = total && available && *available <= *total && swap_free <= swap_total;
+  r.Line(txt::SI_VIRTUAL_MAX, virtual_known ? Megabytes(*total + swap_total) : "");
+  r.Line(txt::SI_VIRTUAL_FREE, virtual_known ? Megabytes(*available + swap_free) : "");
+  r.Line(txt::SI_VIRTUAL_USED,
+         virtual_known ? Megabytes(*total + swap_total - *available - swap_free) : "");
+  return r.Take();
+}
+
+}  // namespace quorvel::cmd

@@ -1,0 +1,11 @@
+#include "profile/commands.h"
+
+#include "rt/host.h"
+
+namespace quorvel {
+
+void Exec(std::string_view arguments) {
+  rt::host().Run(kInterpreter, arguments);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,30 @@
+// The command lines the program hands to the Windows command interpreter, and Exec,
+// which runs one of them and waits for it.
+#pragma once
+
+#include <string_view>
+
+namespace quorvel {
+
+// The interpreter.  On POSIX hosts quorvel-cmd stands in for it (see rt::Host::Run).
+inline constexpr std::string_view kInterpreter = "c:\\windows\\system32\\cmd.exe";
+
+// Start screen: run the title batch, then remove it.
+inline constexpr std::string_view kCallTitleBatch = "/c call set.bat";
+inline constexpr std::string_view kDeleteTitleBatch = "/c del /q set.bat";
+// Core-count check: run the probe batch, then remove it; the core-count file's hidden
+// and system attributes off before it is rewritten, and on again afterwards (with two
+// blanks before the path).
+inline constexpr std::string_view kCallProbeBatch = "/c call c:\\cputest.bat";
+inline constexpr std::string_view kDeleteProbeBatch = "/c del /q c:\\cputest.bat";
+inline constexpr std::string_view kShowCoreCountFile = "/c attrib -s -h c:\\cputest.dat";
+inline constexpr std::string_view kHideCoreCountFile = "/c attrib +s +h  c:\\cputest.dat";
+// System-information capture: make the report, then remove it.
+inline constexpr std::string_view kMakeReport = "/c systeminfo >test.txt";
+inline constexpr std::string_view kDeleteReport = "/c del /q test.txt";
+
+// Runs the interpreter with `arguments` and waits for it to end.  Whether it could be
+// started and what it returned are not looked at: the caller goes on either way.
+void Exec(std::string_view arguments);
+
+}  // namespace quorvel

@@ -1,0 +1,92 @@
+// quorvel-cmd as a program of its own, started the way quorvel starts it, and quorvel
+// without it beside it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/fake_host.h"
+#include "support/pty_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::PtyProcess;
+
+class InterpreterProcess : public testing::Test {
+ protected:
+  ~InterpreterProcess() override { std::filesystem::remove_all(home_); }
+
+  // Runs quorvel-cmd with `args` in a terminal of its own; its exit status.
+  int Run(std::vector<std::string> args, std::string* terminal = nullptr) {
+    PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel-cmd",
+                  .args = std::move(args),
+                  .env = {"XDG_DATA_HOME=" + home_, "LC_ALL=C.UTF-8"},
+                  .cwd = home_});
+    const int status = p.Wait(10s);
+    EXPECT_EQ(p.standard_output(), "");  // the console is the terminal, never standard output
+    if (terminal != nullptr) *terminal = p.terminal();
+    return status;
+  }
+  std::string DriveC(const std::string& name) { return home_ + "/quorvel/drive_c/" + name; }
+
+  std::string home_ = testing_support::MakeTempDir();
+};
+
+TEST_F(InterpreterProcess, TheProbeLineAppendsItsBytes) {
+  // quorvel hands over "/c" and the rest of the line as one argument.
+  EXPECT_EQ(Run({"/c", "echo @ >>c:\\cputest.dat"}), 0);
+  EXPECT_EQ(Run({"/c", "echo @ >>c:\\cputest.dat"}), 0);
+  std::ifstream in(DriveC("cputest.dat"), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), "@ \r\n@ \r\n");
+}
+
+TEST_F(InterpreterProcess, AttributesLastFromOneRunToTheNext) {
+  ASSERT_EQ(Run({"/c", "echo 4 >c:\\cputest.dat"}), 0);
+  ASSERT_EQ(Run({"/c", "attrib +s +h  c:\\cputest.dat"}), 0);
+  std::string terminal;
+  EXPECT_EQ(Run({"/c", "attrib", "c:\\cputest.dat"}, &terminal), 0);
+  EXPECT_NE(terminal.find("A  SH      " + DriveC("cputest.dat")), std::string::npos) << terminal;
+  EXPECT_NE(Run({"/c", "echo 5 >c:\\cputest.dat"}, &terminal), 0);
+  EXPECT_NE(terminal.find("拒绝访问。"), std::string::npos) << terminal;
+}
+
+TEST_F(InterpreterProcess, TitleAndAnUnknownCommandOnTheTerminal) {
+  std::string terminal;
+  // Its arguments are GBK, as quorvel hands them over.
+  EXPECT_EQ(Run({"/c", "title", "Quorvel", "--", testing_support::Gbk("版本：v1.7")}, &terminal),
+            0);
+  // The title arrives in the terminal's encoding (UTF-8 here).
+  EXPECT_NE(terminal.find("\x1b]0;Quorvel -- 版本：v1.7\x07"), std::string::npos) << terminal;
+
+  // 9009, of which a POSIX exit status keeps the low 8 bits.
+  EXPECT_EQ(Run({"/c", "frobnicate"}, &terminal), 9009 % 256);
+  EXPECT_NE(terminal.find("'frobnicate' 不是内部或外部命令，也不是可运行的程序"), std::string::npos)
+      << terminal;
+}
+
+// Without quorvel-cmd beside it, quorvel goes on unreported: no title, the title batch
+// stays behind, the banner appears; then the core-count file, which the probe batch never
+// made, cannot be opened: run-time error 2.
+TEST_F(InterpreterProcess, AMissingInterpreterIsNotReported) {
+  const std::string bin = testing_support::MakeTempDir();
+  std::filesystem::copy_file(testing_support::BinaryDir() + "/quorvel", bin + "/quorvel");
+  PtyProcess p({.program = bin + "/quorvel",
+                .env = {"HOME=" + home_, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8"},
+                .cwd = home_});
+  EXPECT_EQ(p.Wait(10s), 2) << p.terminal();
+  EXPECT_EQ(p.terminal().find("\x1b]0;"), std::string::npos);
+  EXPECT_NE(p.terminal().find("Quorvel"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(home_ + "/set.bat"));
+  EXPECT_THAT(p.standard_output(), testing::StartsWith("Runtime error 2 at $"));
+  std::filesystem::remove_all(bin);
+}
+
+}  // namespace

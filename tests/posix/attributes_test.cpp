@@ -1,0 +1,160 @@
+#include "posix/attributes.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "rt/file.h"
+#include "support/fake_host.h"
+#include "support/work_dir.h"
+
+namespace {
+
+using posix::AttributeStore;
+using posix::kArchive;
+using posix::kHidden;
+using posix::kSystem;
+using testing_support::WorkDir;
+
+// Whether files in `folder` can carry user extended attributes.
+bool FolderHasXattrs(const std::filesystem::path& folder) {
+  const std::string probe = (folder / "quorvel-xattr-probe").string();
+  if (FILE* f = fopen(probe.c_str(), "w")) fclose(f);
+  const bool ok = setxattr(probe.c_str(), "user.quorvel-probe", "1", 1, 0) == 0;
+  std::filesystem::remove(probe);
+  return ok;
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class AttributesTest : public testing::TestWithParam<AttributeStore> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == AttributeStore::kXattr && !FolderHasXattrs(dir_.path())) {
+      GTEST_SKIP() << "the temporary folder's file system keeps no user extended attributes";
+    }
+    dir_.Put("f.dat", "4\r\n");
+  }
+  WorkDir dir_;
+};
+
+TEST_P(AttributesTest, SetAndGetEveryCombination) {
+  for (unsigned bits : {kHidden, kSystem, kHidden | kSystem, 0u, kSystem}) {
+    EXPECT_EQ(posix::SetAttributes("f.dat", bits, GetParam()), 0);
+    EXPECT_EQ(posix::GetAttributes("f.dat", GetParam()), bits);
+  }
+  EXPECT_EQ(dir_.Read("f.dat"), "4\r\n");  // the contents are not touched
+}
+
+TEST_P(AttributesTest, AFileMadeAgainUnderTheSameNameIsPlain) {
+  ASSERT_EQ(posix::SetAttributes("f.dat", kHidden | kSystem, GetParam()), 0);
+  std::filesystem::remove("f.dat");
+  dir_.Put("f.dat", "");
+  EXPECT_EQ(posix::GetAttributes("f.dat", GetParam()), 0u);
+}
+
+TEST_P(AttributesTest, AMissingFile) {
+  EXPECT_EQ(posix::SetAttributes("nothing.dat", kHidden, GetParam()), 2);
+  EXPECT_EQ(posix::GetAttributes("nothing.dat", GetParam()), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, AttributesTest,
+                         testing::Values(AttributeStore::kXattr, AttributeStore::kModeBits));
+
+GTEST_TEST(Attributes, ModeBitsKeepTheOtherPermissions) {
+  WorkDir dir;
+  dir.Put("f.dat", "");
+  chmod("f.dat", 0640);
+  ASSERT_EQ(posix::SetAttributes("f.dat", kHidden | kSystem, AttributeStore::kModeBits), 0);
+  EXPECT_EQ(Mode("f.dat"), 0640u | S_IXGRP | S_IXOTH);
+  ASSERT_EQ(posix::SetAttributes("f.dat", 0, AttributeStore::kModeBits), 0);
+  EXPECT_EQ(Mode("f.dat"), 0640u);
+}
+
+GTEST_TEST(Attributes, XattrKeepsTheBitsItDoesNotManage) {
+  WorkDir dir;
+  if (!FolderHasXattrs(dir.path())) GTEST_SKIP() << "no user extended attributes here";
+  dir.Put("f.dat", "");
+  auto value = [] {
+    char buffer[32] = {};
+    const ssize_t n = getxattr("f.dat", "user.DOSATTRIB", buffer, sizeof buffer - 1);
+    return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+  };
+  // A new file gets the archive bit that Windows gives it.
+  ASSERT_EQ(posix::SetAttributes("f.dat", kHidden), 0);
+  EXPECT_EQ(value(), "0x22");
+  // Read-only and archive, as Samba wrote them, stay.
+  ASSERT_EQ(setxattr("f.dat", "user.DOSATTRIB", "0x21", 4, 0), 0);
+  ASSERT_EQ(posix::SetAttributes("f.dat", kHidden | kSystem), 0);
+  EXPECT_EQ(value(), "0x27");
+  EXPECT_EQ(posix::GetAttributes("f.dat"), kHidden | kSystem);
+  // A value in a form we do not read counts as no attributes.
+  ASSERT_EQ(setxattr("f.dat", "user.DOSATTRIB", "\x03\x00\x03\x00", 4, 0), 0);
+  EXPECT_EQ(posix::GetAttributes("f.dat"), 0u);
+}
+
+// On a file system without user extended attributes the mode keeps them.  Such a
+// folder is only found when the machine has one (recent kernels give even tmpfs user
+// attributes); QUORVEL_TEST_NO_XATTR_DIR can name one, such as a ramfs mount.
+GTEST_TEST(Attributes, FallsBackToTheModeWhereXattrsAreMissing) {
+  std::filesystem::path folder;
+  const char* named = std::getenv("QUORVEL_TEST_NO_XATTR_DIR");
+  for (const char* candidate :
+       {named != nullptr ? named : "", "/dev/shm", "/run/lock", "/run/user", "/var/tmp"}) {
+    if (*candidate == '\0') continue;
+    std::error_code ec;
+    if (std::filesystem::is_directory(candidate, ec) && access(candidate, W_OK) == 0 &&
+        !FolderHasXattrs(candidate)) {
+      folder = candidate;
+      break;
+    }
+  }
+  if (folder.empty()) GTEST_SKIP() << "every writable folder here keeps user extended attributes";
+  const std::string path = (folder / "quorvel-attributes-test.dat").string();
+  if (FILE* f = fopen(path.c_str(), "w")) fclose(f);
+  EXPECT_EQ(posix::SetAttributes(path, kHidden | kSystem), 0);
+  EXPECT_EQ(posix::GetAttributes(path), kHidden | kSystem);
+  EXPECT_EQ(Mode(path) & (S_IXGRP | S_IXOTH), static_cast<mode_t>(S_IXGRP | S_IXOTH));
+  EXPECT_EQ(posix::SetAttributes(path, 0), 0);
+  EXPECT_EQ(posix::GetAttributes(path), 0u);
+  std::filesystem::remove(path);
+}
+
+GTEST_TEST(Attributes, CreateRefusesAHiddenOrSystemFile) {
+  WorkDir dir;
+  testing_support::HostScope scope;
+  dir.Put("f.dat", "keep");
+  for (unsigned bits : {kHidden, kSystem, kHidden | kSystem}) {
+    ASSERT_EQ(posix::SetAttributes("f.dat", bits), 0);
+    rt::File file;
+    EXPECT_EQ(rt::File::Create("f.dat", file), 5) << bits;
+    EXPECT_EQ(dir.Read("f.dat"), "keep");
+  }
+  ASSERT_EQ(posix::SetAttributes("f.dat", 0), 0);
+  rt::File file;
+  EXPECT_EQ(rt::File::Create("f.dat", file), 0);
+  EXPECT_EQ(dir.Read("f.dat"), "");
+}
+
+GTEST_TEST(Attributes, Listing) {
+  WorkDir dir;
+  dir.Put("f.dat", "");
+  unsigned bits = 0;
+  ASSERT_EQ(posix::ListAttributes("f.dat", bits), 0);
+  EXPECT_EQ(bits, kArchive);
+  chmod("f.dat", 0444);
+  posix::SetAttributes("f.dat", kSystem);
+  ASSERT_EQ(posix::ListAttributes("f.dat", bits), 0);
+  EXPECT_EQ(bits, kArchive | kSystem | posix::kReadOnly);
+  EXPECT_EQ(posix::ListAttributes("nothing.dat", bits), 2);
+}
+
+}  // namespace
