@@ -1,15 +1,14 @@
 #include "profile/sysinfo.h"
 
 #include "main/state.h"
+#include "profile/commands.h"
 #include "rt/console.h"
-#include "rt/host.h"
 #include "rt/runerror.h"
 #include "rt/textfile.h"
 
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kInterpreter = "c:\\windows\\system32\\cmd.exe";
 constexpr std::string_view kReport = "test.txt";
 
 // Lines of the report before the processor line, and between the per-processor lines
@@ -22,7 +21,7 @@ constexpr int kSkippedAfterProcessors = 7;
 // two more (physical memory).  Lines past the end of the report come out empty.
 void Capture() {
   rt::Frame frame{"CAPTURE"};
-  rt::host().Run(kInterpreter, "/c systeminfo >test.txt");
+  Exec(kMakeReport);
   rt::TextIn report(kReport);
   for (int i = 0; i < kLeadingLines; ++i) report.SkipLine();
   SYSMSG.Clear(std::size_t{HE} + 3);
@@ -38,7 +37,7 @@ void Capture() {
   SYS = report.ReadLine();
   SYSMSG[rt::Add<std::int32_t>(HE, 3)] = SYS;
   report.Close();
-  rt::host().Run(kInterpreter, "/c del /q test.txt");
+  Exec(kDeleteReport);
 }
 
 }  // namespace

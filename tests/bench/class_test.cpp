@@ -11,13 +11,13 @@
 #include "quorvel_texts.h"
 #include "rt/encoding.h"
 #include "support/fake_host.h"
-#include "support/temp_cwd.h"
+#include "support/work_dir.h"
 
 namespace {
 
 using testing_support::HostScope;
 using testing_support::Stopped;
-using testing_support::TempCwd;
+using testing_support::WorkDir;
 
 constexpr const char* kResultFile = " CPU运算速度-测试结果.txt";
 
@@ -71,7 +71,7 @@ GTEST_TEST(ClassAndPrint, ScoreBarGradeAndPauseAgree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
     HostScope scope;
-    TempCwd cwd;
+    WorkDir cwd;
     quorvel::HE = 1;
     quorvel::TIMECLASS = c.a;
     scope.host.input = {"y"};
@@ -149,7 +149,7 @@ GTEST_TEST(SavePrompt, AsksAgainUntilYOrN) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers.back());
     HostScope scope;
-    TempCwd cwd;
+    WorkDir cwd;
     quorvel::HE = 1;
     quorvel::TIMECLASS = 2.5;
     scope.host.input = c.answers;

@@ -11,7 +11,7 @@
 #include "quorvel_texts.h"
 #include "rt/encoding.h"
 #include "support/fake_host.h"
-#include "support/temp_cwd.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using testing_support::Gbk;
 using testing_support::HostScope;
 using testing_support::Stopped;
-using testing_support::TempCwd;
+using testing_support::WorkDir;
 
 constexpr fs::perms kWriteBits =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
@@ -65,7 +65,7 @@ void SetUpFourCores() {
 class PrintTest : public testing::Test {
  protected:
   HostScope scope_;
-  TempCwd cwd_;
+  WorkDir cwd_;
 };
 
 TEST_F(PrintTest, OneCoreWithAGrade) {
@@ -106,7 +106,7 @@ TEST_F(PrintTest, AnUnwritableResultFileStopsWith5) {
   enum Blocker { kFolder, kReadOnlyFile, kReadOnlyFolder };
   for (Blocker blocker : {kFolder, kReadOnlyFile, kReadOnlyFolder}) {
     SCOPED_TRACE(blocker);
-    TempCwd inner;
+    WorkDir inner;
     std::ofstream("neighbour.txt", std::ios::binary) << "keep";
     switch (blocker) {
       case kFolder:

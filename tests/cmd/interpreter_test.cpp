@@ -23,12 +23,7 @@ using testing_support::WorkDir;
 
 class InterpreterTest : public testing::Test {
  protected:
-  void SetUp() override {
-    setenv("XDG_DATA_HOME", (dir_.path() / "xdg").c_str(), 1);
-    drive_c_ = dir_.path() / "xdg" / "quorvel" / "drive_c";
-    std::filesystem::create_directories(drive_c_);
-  }
-  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+  void SetUp() override { drive_c_ = dir_.DrivePath(""); }
 
   int Run(std::string_view line) { return interpreter_.RunLine(Gbk(line)); }
   std::string DriveC(const std::string& name) { return (drive_c_ / name).string(); }

@@ -4,7 +4,7 @@
 #include "main/program.h"
 #include "main/state.h"
 #include "quorvel_texts.h"
-#include "support/drive.h"
+#include "support/work_dir.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -58,7 +58,7 @@ class ProgramTest : public testing::Test {
     scope_.host.UseRealInterpreter();
   }
   void TearDown() override { quorvel::Workload = saved_; }
-  testing_support::TempDrive drive_;
+  testing_support::WorkDir drive_;
   HostScope scope_;
   void (*saved_)() = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "posix/attributes.h"
 #include "profile/corecount.h"
 #include "quorvel_texts.h"
-#include "support/drive.h"
+#include "support/work_dir.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -16,7 +16,7 @@ using testing_support::Gbk;
 using testing_support::HostScope;
 using testing_support::ReadBytes;
 using testing_support::Stopped;
-using testing_support::TempDrive;
+using testing_support::WorkDir;
 using testing_support::WriteBytes;
 
 constexpr const char* kAbsent = "<absent>";
@@ -34,7 +34,7 @@ class CoreCountTest : public testing::Test {
   std::string dat() const { return drive_.DrivePath("cputest.dat"); }
   unsigned Attributes() const { return posix::GetAttributes(dat()); }
 
-  TempDrive drive_;
+  WorkDir drive_;
   HostScope scope_;
   std::string probed_;
 };

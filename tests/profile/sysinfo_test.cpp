@@ -4,14 +4,14 @@
 
 #include "main/state.h"
 #include "profile/sysinfo.h"
-#include "support/drive.h"
+#include "support/work_dir.h"
 #include "support/fake_host.h"
 
 namespace {
 
 using testing_support::HostScope;
 using testing_support::ReadBytes;
-using testing_support::TempDrive;
+using testing_support::WorkDir;
 using testing_support::WriteBytes;
 
 // A report whose line i reads "L<i>", `lines` lines long.
@@ -28,8 +28,8 @@ class CaptureTest : public testing::Test {
     quorvel::HE = he;
     scope_.host.output.clear();
     scope_.host.on_run = [&](std::string_view, std::string_view args) {
-      if (args == "/c systeminfo >test.txt") WriteBytes(drive_.CwdPath("test.txt"), report);
-      if (args == "/c del /q test.txt") std::remove(drive_.CwdPath("test.txt").c_str());
+      if (args == "/c systeminfo >test.txt") WriteBytes(drive_.Path("test.txt"), report);
+      if (args == "/c del /q test.txt") std::remove(drive_.Path("test.txt").c_str());
     };
     quorvel::CaptureAndShowSystemInfo();
     std::vector<std::string> lines;
@@ -42,7 +42,7 @@ class CaptureTest : public testing::Test {
     return lines;
   }
   using Lines = std::vector<std::string>;
-  TempDrive drive_;
+  WorkDir drive_;
   HostScope scope_;
 };
 
@@ -66,7 +66,7 @@ TEST_F(CaptureTest, PicksLinesByPosition) {
     SCOPED_TRACE(c.he);
     quorvel::ResetState();
     EXPECT_EQ(Show(c.he, Report(c.report_lines)), c.shown);
-    EXPECT_EQ(ReadBytes(drive_.CwdPath("test.txt")), "<absent>");
+    EXPECT_EQ(ReadBytes(drive_.Path("test.txt")), "<absent>");
   }
 }
 
@@ -88,7 +88,7 @@ TEST_F(CaptureTest, KeepsLongLinesTo255BytesAndCapturesOncePerRunAtTheCountersLi
 }
 
 GTEST_TEST(Capture, MissingReportStopsWithCode2) {
-  TempDrive drive;
+  WorkDir drive;
   HostScope scope;
   quorvel::HE = 1;
   try {

@@ -49,7 +49,9 @@ void FakeHost::UseRealInterpreter() {
   };
 }
 
-std::string FakeHost::Screen() const { return rt::GbkToUtf8(output); }
+std::string FakeHost::Screen() const {
+  return rt::GbkToUtf8(output);
+}
 
 HostScope::HostScope() {
   quorvel::ResetState();

@@ -79,7 +79,8 @@ bool PtyProcess::WaitFor(std::string_view text, std::chrono::milliseconds timeou
       seen_ = at + text.size();
       return true;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     if (!Pump(std::min(left, std::chrono::milliseconds(100)))) return false;
   }
@@ -105,11 +106,14 @@ int PtyProcess::Wait(std::chrono::milliseconds timeout) {
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
-std::string BinaryDir() { return QUORVEL_BIN_DIR; }
+std::string BinaryDir() {
+  return QUORVEL_BIN_DIR;
+}
 
 std::string MakeTempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quorvel-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quorvel-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
   return pattern;
 }

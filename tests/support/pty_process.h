@@ -16,7 +16,7 @@ struct PtyOptions {
   std::string program;
   std::vector<std::string> args = {};
   std::vector<std::string> env = {};  // "NAME=value" set on top of the test's environment
-  std::string cwd = {};            // empty: the test's own
+  std::string cwd = {};               // empty: the test's own
   unsigned short rows = 25;
   unsigned short cols = 80;
 };

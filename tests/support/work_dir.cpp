@@ -1,5 +1,7 @@
 #include "support/work_dir.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -7,22 +9,47 @@
 
 namespace testing_support {
 
-WorkDir::WorkDir() : previous_(std::filesystem::current_path()) {
+namespace fs = std::filesystem;
+
+WorkDir::WorkDir() : previous_(fs::current_path()) {
   std::random_device random;
   for (;;) {
-    path_ = std::filesystem::temp_directory_path() /
+    root_ = fs::temp_directory_path() /
             ("quorvel-test-" + std::to_string(random()) + std::to_string(random()));
-    if (std::filesystem::create_directory(path_)) break;
+    if (fs::create_directory(root_)) break;
   }
-  std::filesystem::current_path(path_);
+  path_ = root_ / "cwd";
+  fs::create_directory(path_);
+  fs::current_path(path_);
+  if (const char* xdg = getenv("XDG_DATA_HOME")) {
+    had_xdg_ = true;
+    old_xdg_ = xdg;
+  }
+  setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+  fs::create_directories(root_ / "xdg" / "quorvel" / "drive_c");
 }
 
 WorkDir::~WorkDir() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-  // Files of the tests may have lost their write permission; the folder's own is enough
-  // to remove them.
-  std::filesystem::remove_all(path_, ec);
+  if (had_xdg_) {
+    setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  std::error_code ignored;
+  fs::current_path(previous_, ignored);
+  // A test may have taken the write permission away from some part of the folder.
+  for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+std::string WorkDir::Path(std::string_view name) const {
+  return (path_ / name).string();
+}
+
+std::string WorkDir::DrivePath(std::string_view name) const {
+  return (root_ / "xdg" / "quorvel" / "drive_c" / name).string();
 }
 
 std::string WorkDir::Read(const std::string& name) const {
@@ -34,6 +61,19 @@ std::string WorkDir::Read(const std::string& name) const {
 
 void WorkDir::Put(const std::string& name, const std::string& bytes) const {
   std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<absent>";
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace testing_support
