@@ -7,6 +7,7 @@
 // output is kept for the report of a run-time error stop.
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 #include "rt/host.h"

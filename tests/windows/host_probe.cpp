@@ -11,6 +11,7 @@
 // What follows the mode is taken from the raw command line, blanks included, as GBK.
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -72,7 +73,8 @@ int RecordConsole(const std::wstring& file) {
   rt::ClrScr();
   record += Row(console, 0) + Row(console, 1) + L"\n" + Cursor(console) + L"\n";
   CloseHandle(console);
-  std::ofstream(file.c_str(), std::ios::binary) << rt::GbkToUtf8(windows::WideToGbk(record));
+  std::ofstream(std::filesystem::path(file), std::ios::binary)
+      << rt::GbkToUtf8(windows::WideToGbk(record));
   return 0;
 }
 

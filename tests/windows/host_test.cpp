@@ -46,10 +46,14 @@ struct Outcome {
 Outcome RunProbe(const std::wstring& rest, std::string_view input = {},
                  const std::wstring& folder = {}) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
-  CreatePipe(&in_read, &in_write, &inherit, 0);
-  CreatePipe(&out_read, &out_write, &inherit, 0);
-  CreatePipe(&err_read, &err_write, &inherit, 0);
+  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
+  HANDLE err_read = nullptr, err_write = nullptr;
+  if (!CreatePipe(&in_read, &in_write, &inherit, 0) ||
+      !CreatePipe(&out_read, &out_write, &inherit, 0) ||
+      !CreatePipe(&err_read, &err_write, &inherit, 0)) {
+    ADD_FAILURE() << "no pipes: " << GetLastError();
+    return {};
+  }
   for (HANDLE ours : {in_write, out_read, err_read})
     SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
 
@@ -131,9 +135,12 @@ GTEST_TEST(WindowsHost, TheCommandInterpreterWritesToTheConsoleSideNotStandardOu
 // Runs `host_probe <rest>` in a console of its own (a pseudo console, so that no window
 // is needed) and waits for it; its exit status.
 DWORD RunProbeInConsole(const std::wstring& rest) {
-  HANDLE in_read, in_write, out_read, out_write;
-  CreatePipe(&in_read, &in_write, nullptr, 0);
-  CreatePipe(&out_read, &out_write, nullptr, 0);
+  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
+  if (!CreatePipe(&in_read, &in_write, nullptr, 0) ||
+      !CreatePipe(&out_read, &out_write, nullptr, 0)) {
+    ADD_FAILURE() << "no pipes: " << GetLastError();
+    return 1;
+  }
   HPCON console = nullptr;
   if (FAILED(CreatePseudoConsole({80, 25}, in_read, out_write, 0, &console))) {
     ADD_FAILURE() << "no pseudo console";
