@@ -74,14 +74,22 @@ TEST_F(WineSession, MenuTestRunAndExit) {
   EXPECT_EQ(p.standard_output(), "");
 }
 
-TEST_F(WineSession, ABadMenuEntryReportsOnStandardOutput) {
-  PtyProcess p = Start();
-  ASSERT_TRUE(p.WaitFor("  请输入选项：", 120s)) << p.terminal();
-  p.Type("1a\r");
-  EXPECT_EQ(p.Wait(60s), 106) << p.terminal();
-  EXPECT_THAT(p.standard_output(),
-              testing_support::FullyMatches(
-                  R"(Runtime error 106 at \$[0-9A-F]{8}\r\n(  \$[0-9A-F]{8}\r\n)+\r\n)"));
+TEST_F(WineSession, AnEntryThatIsNoNumberStopsWithAReportOnStandardOutput) {
+  struct Case {
+    const char* keys;
+    int code;
+  };
+  // A letter after the digit, and Ctrl-Z, which ends the console's input.
+  for (const auto& c : {Case{"1a\r", 106}, Case{"\x1a\r", 100}}) {
+    PtyProcess p = Start();
+    ASSERT_TRUE(p.WaitFor("  请输入选项：", 120s)) << p.terminal();
+    p.Type(c.keys);
+    EXPECT_EQ(p.Wait(60s), c.code) << p.terminal();
+    EXPECT_THAT(p.standard_output(),
+                testing_support::FullyMatches("Runtime error " + std::to_string(c.code) +
+                                              R"( at \$[0-9A-F]{8}\r\n(  \$[0-9A-F]{8}\r\n)+\r\n)"))
+        << c.keys;
+  }
 }
 
 }  // namespace
