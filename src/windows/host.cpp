@@ -1,10 +1,11 @@
 // The Windows host: the console window through the console API, the local clock,
 // and child processes in the same console.
 //
-// Console text goes out as UTF-16 (WriteConsoleW), so the GBK texts show right
-// whatever the console's code page.  Without a console (output redirected, or a
-// process that has none) the GBK bytes go to standard error unchanged.  Standard
-// output is kept for the report of a run-time error stop.
+// Console text goes to the console window (CONOUT$) even when standard output and
+// error are redirected, as UTF-16 (WriteConsoleW), so the GBK texts show right
+// whatever the console's code page.  A process without a console writes the GBK bytes
+// unchanged to standard error instead, and clearing the screen writes nothing there.
+// Standard output is kept for the report of a run-time error stop.
 #include <windows.h>
 
 #include <iterator>
