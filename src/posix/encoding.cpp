@@ -13,7 +13,8 @@ namespace {
 // One iconv conversion, RAII.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Converter(const char* to, const char* from)
+      : cd_(iconv_open(to, from)), from_utf8_(strcasecmp(from, "UTF-8") == 0) {}
   ~Converter() {
     if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
   }
@@ -21,7 +22,7 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts `in`; an input sequence that cannot be converted becomes "?" and the
-  // conversion goes on after its first byte.
+  // conversion goes on after its first byte (after the whole character for UTF-8).
   std::string operator()(std::string_view in) {
     if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::string(in);
     std::string out;
@@ -36,8 +37,10 @@ class Converter {
       out.append(buffer, static_cast<std::size_t>(dst - buffer));
       if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
         out.push_back('?');
-        ++src;
-        --left;
+        do {
+          ++src;
+          --left;
+        } while (from_utf8_ && left > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80);
       }
     }
     return out;
@@ -45,6 +48,7 @@ class Converter {
 
  private:
   iconv_t cd_;
+  bool from_utf8_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "rt/checked.h"
 #include "rt/runerror.h"
 #include "support/fake_host.h"
+#include "support/matchers.h"
 
 namespace {
 
@@ -56,8 +57,9 @@ GTEST_TEST(RunErrorReport, NamesEachCallingLevel) {
   } catch (const Stopped& s) {
     EXPECT_EQ(s.code, 106);
     ASSERT_EQ(s.report.size(), 3u);
-    EXPECT_THAT(s.report[0], testing::MatchesRegex("Runtime error 106 at \\$[0-9A-F]{8}"));
-    EXPECT_THAT(s.report[1], testing::MatchesRegex("  \\$[0-9A-F]{8}"));
+    EXPECT_THAT(s.report[0],
+                testing_support::FullyMatches(R"(Runtime error 106 at \$[0-9A-F]{8})"));
+    EXPECT_THAT(s.report[1], testing_support::FullyMatches(R"(  \$[0-9A-F]{8})"));
     EXPECT_EQ(s.report[2], "");
     EXPECT_NE(s.report[0].substr(s.report[0].size() - 8), s.report[1].substr(3));
   }

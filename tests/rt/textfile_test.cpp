@@ -14,7 +14,9 @@ using testing_support::Stopped;
 class TextFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = testing::TempDir() + "textfile_test.txt";
+    // One file per test: ctest runs the tests of this fixture side by side.
+    path_ = testing::TempDir() + "textfile_test_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::remove(path_.c_str());
   }
   void TearDown() override { std::remove(path_.c_str()); }

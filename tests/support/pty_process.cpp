@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,7 +23,13 @@ PtyProcess::PtyProcess(const PtyOptions& options) {
   winsize size{};
   size.ws_row = options.rows;
   size.ws_col = options.cols;
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  termios mode{};
+  termios* initial = nullptr;
+  if (options.raw) {
+    cfmakeraw(&mode);
+    initial = &mode;
+  }
+  pid_ = forkpty(&master_, nullptr, initial, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty");
   if (pid_ == 0) {
     dup2(pipe_fds[1], STDOUT_FILENO);

@@ -19,6 +19,8 @@ struct PtyOptions {
   std::string cwd = {};               // empty: the test's own
   unsigned short rows = 25;
   unsigned short cols = 80;
+  // Starts the terminal in raw mode: no echo, no line editing, CR stays CR.
+  bool raw = false;
 };
 
 class PtyProcess {

@@ -1,11 +1,11 @@
 #include "support/work_dir.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
+
+#include "support/environment.h"
 
 namespace testing_support {
 
@@ -21,20 +21,13 @@ WorkDir::WorkDir() : previous_(fs::current_path()) {
   path_ = root_ / "cwd";
   fs::create_directory(path_);
   fs::current_path(path_);
-  if (const char* xdg = getenv("XDG_DATA_HOME")) {
-    had_xdg_ = true;
-    old_xdg_ = xdg;
-  }
-  setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+  old_xdg_ = GetEnv("XDG_DATA_HOME");
+  SetEnv("XDG_DATA_HOME", (root_ / "xdg").string());
   fs::create_directories(root_ / "xdg" / "quorvel" / "drive_c");
 }
 
 WorkDir::~WorkDir() {
-  if (had_xdg_) {
-    setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
+  SetEnv("XDG_DATA_HOME", old_xdg_);
   std::error_code ignored;
   fs::current_path(previous_, ignored);
   // A test may have taken the write permission away from some part of the folder.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,8 @@ namespace testing_support {
 
 class WorkDir {
  public:
-  // Makes a fresh folder and enters it; drive C becomes an empty folder beside it
-  // (XDG_DATA_HOME points at its parent's "xdg").
+  // Makes a fresh folder and enters it.  On POSIX drive C becomes an empty folder beside
+  // it (XDG_DATA_HOME points at its parent's "xdg"); on Windows drive C is the real one.
   WorkDir();
   // Restores the current directory and XDG_DATA_HOME, and removes the folder with all
   // in it, parts that lost their write permission included.
@@ -31,8 +32,7 @@ class WorkDir {
   std::filesystem::path root_;
   std::filesystem::path path_;
   std::filesystem::path previous_;
-  std::string old_xdg_;
-  bool had_xdg_ = false;
+  std::optional<std::string> old_xdg_;
 };
 
 // A whole file's bytes; "<absent>" when it cannot be read.

@@ -1,0 +1,233 @@
+// The Windows host: the console window through the console API, the local clock,
+// and child processes in the same console.
+//
+// Console text goes to the console window (CONOUT$) even when standard output and
+// error are redirected, as UTF-16 (WriteConsoleW), so the GBK texts show right
+// whatever the console's code page.  A process without a console writes the GBK bytes
+// unchanged to standard error instead, and clearing the screen writes nothing there.
+// Standard output is kept for the report of a run-time error stop.
+#include <windows.h>
+
+#include <iterator>
+#include <string>
+
+#include "rt/host.h"
+#include "rt/runerror.h"
+#include "windows/wide.h"
+
+namespace windows {
+namespace {
+
+// Writes all of `bytes` to `h`; false on a failure.
+bool WriteAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD want = bytes.size() > 65536 ? 65536 : static_cast<DWORD>(bytes.size());
+    DWORD n = 0;
+    if (!WriteFile(h, bytes.data(), want, &n, nullptr) || n == 0) return false;
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+// Writes all of `text` to the console `h`; false on a failure.
+bool WriteAllConsole(HANDLE h, std::wstring_view text) {
+  while (!text.empty()) {
+    // Consoles take large writes badly; GBK has no surrogate pairs to split.
+    const DWORD want = text.size() > 8192 ? 8192 : static_cast<DWORD>(text.size());
+    DWORD n = 0;
+    if (!WriteConsoleW(h, text.data(), want, &n, nullptr) || n == 0) return false;
+    text.remove_prefix(n);
+  }
+  return true;
+}
+
+bool IsConsole(HANDLE h) {
+  DWORD mode = 0;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+}
+
+// A copy of `h` that a child process inherits; the caller closes it.  nullptr when
+// there is nothing to copy.
+HANDLE InheritableCopy(HANDLE h) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return nullptr;
+  HANDLE copy = nullptr;
+  const HANDLE self = GetCurrentProcess();
+  if (!DuplicateHandle(self, h, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return nullptr;
+  return copy;
+}
+
+// Closes a handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE h) noexcept : h_(h) {}
+  ~Handle() {
+    if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+class WindowsHost final : public rt::Host {
+ public:
+  WindowsHost() {
+    // The console window even when standard output and error are redirected; its
+    // handle is inheritable so that child processes write to it too.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    // A handle that opens but takes no console calls (a console without a window
+    // under Wine) counts as none.
+    console_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (console_ != INVALID_HANDLE_VALUE && !IsConsole(console_)) {
+      CloseHandle(console_);
+      console_ = INVALID_HANDLE_VALUE;
+    }
+    out_ = console_ != INVALID_HANDLE_VALUE ? console_ : GetStdHandle(STD_ERROR_HANDLE);
+    out_is_console_ = IsConsole(out_);
+    in_ = GetStdHandle(STD_INPUT_HANDLE);
+    in_is_console_ = IsConsole(in_);
+  }
+  ~WindowsHost() override {
+    if (console_ != INVALID_HANDLE_VALUE) CloseHandle(console_);
+  }
+  WindowsHost(const WindowsHost&) = delete;
+  WindowsHost& operator=(const WindowsHost&) = delete;
+
+  void Write(std::string_view gbk) override {
+    const bool ok = out_is_console_ ? WriteAllConsole(out_, GbkToWide(gbk)) : WriteAll(out_, gbk);
+    if (!ok) rt::RunError(101);  // disk write error
+  }
+
+  // A console line comes as UTF-16 and goes on as GBK; redirected input is taken as
+  // GBK bytes.  A console line that begins with Ctrl-Z ends the input, as it does for
+  // the C runtime.
+  std::optional<std::string> ReadLine() override {
+    if (in_is_console_) return ReadConsoleLine();
+    return ReadByteLine();
+  }
+
+  // Blanks the whole console buffer in the colours in force, puts the cursor in the
+  // top-left corner and scrolls the window there, as `cls` does.
+  void ClearScreen() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!out_is_console_ || !GetConsoleScreenBufferInfo(out_, &info)) return;
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD origin{0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(out_, L' ', cells, origin, &done);
+    FillConsoleOutputAttribute(out_, info.wAttributes, cells, origin, &done);
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left),
+                            static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top)};
+    SetConsoleWindowInfo(out_, TRUE, &window);
+    SetConsoleCursorPosition(out_, origin);
+  }
+
+  rt::TimeOfDay Now() override {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return {t.wHour, t.wMinute, t.wSecond, static_cast<std::uint16_t>(t.wMilliseconds / 10)};
+  }
+
+  void Sleep(std::uint32_t milliseconds) override { ::Sleep(milliseconds); }
+
+  // The command line is the program path in double quotes, two spaces and the
+  // argument string.  The child shares the console: its output goes to the console
+  // window (not to this program's standard output), its input is this program's.
+  // Without a console of our own the child gets none either, and writes where we do.
+  void Run(std::string_view program, std::string_view arguments) override {
+    std::string line = "\"";
+    line.append(program);
+    line.append("\"  ");
+    line.append(arguments);
+    std::wstring command = GbkToWide(line);
+
+    const Handle in(InheritableCopy(in_));
+    const Handle out(InheritableCopy(out_));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.get();
+    startup.hStdOutput = out.get();
+    startup.hStdError = out.get();
+    PROCESS_INFORMATION child{};
+    const DWORD flags = console_ != INVALID_HANDLE_VALUE ? 0 : DETACHED_PROCESS;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                        &startup, &child)) {
+      return;
+    }
+    CloseHandle(child.hThread);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hProcess);
+  }
+
+  [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
+    std::string text;
+    for (const auto& line : report) text += line + "\r\n";
+    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), text);
+    ExitProcess(static_cast<UINT>(code));
+  }
+
+ private:
+  std::optional<std::string> ReadConsoleLine() {
+    for (;;) {
+      const auto end = wide_input_.find(L'\n');
+      if (end != std::wstring::npos) {
+        std::wstring line = wide_input_.substr(0, end);
+        wide_input_.erase(0, end + 1);
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        if (!line.empty() && line.front() == L'\x1A') return std::nullopt;
+        return WideToGbk(line);
+      }
+      wchar_t buffer[1024];
+      DWORD n = 0;
+      if (!ReadConsoleW(in_, buffer, static_cast<DWORD>(std::size(buffer)), &n, nullptr) ||
+          n == 0) {
+        if (wide_input_.empty()) return std::nullopt;
+        std::wstring line = std::move(wide_input_);
+        wide_input_.clear();
+        return WideToGbk(line);
+      }
+      wide_input_.append(buffer, n);
+    }
+  }
+
+  std::optional<std::string> ReadByteLine() {
+    for (;;) {
+      const auto end = input_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = input_.substr(0, end);
+        input_.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      char buffer[4096];
+      DWORD n = 0;
+      if (!ReadFile(in_, buffer, sizeof buffer, &n, nullptr) || n == 0) {
+        if (input_.empty()) return std::nullopt;
+        std::string line = std::move(input_);
+        input_.clear();
+        return line;
+      }
+      input_.append(buffer, n);
+    }
+  }
+
+  HANDLE console_ = INVALID_HANDLE_VALUE;
+  HANDLE out_ = nullptr;
+  bool out_is_console_ = false;
+  HANDLE in_ = nullptr;
+  bool in_is_console_ = false;
+  std::wstring wide_input_;
+  std::string input_;
+};
+
+}  // namespace
+}  // namespace windows
+
+rt::Host& rt::SystemHost() {
+  static windows::WindowsHost host;
+  return host;
+}

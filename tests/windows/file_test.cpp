@@ -1,0 +1,102 @@
+// Files on Windows: GBK names on the wide file API, the attributes that make
+// create-or-truncate refuse, and files that another program holds.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "rt/file.h"
+#include "support/fake_host.h"
+#include "windows/wide.h"
+
+namespace {
+
+using testing_support::Gbk;
+
+class WindowsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        std::filesystem::temp_directory_path() /
+        ("quorvel-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::filesystem::remove_all(folder_);
+  }
+  // The program's name (GBK) for `file` (UTF-8) in the test's folder.
+  std::string Name(const std::string& file) const {
+    return windows::WideToGbk(folder_.wstring()) + "\\" + Gbk(file);
+  }
+  static std::string Contents(const std::filesystem::path& path) {
+    std::stringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(WindowsFileTest, GbkNamesReachTheDiskAsTheirCharacters) {
+  const std::string file = " CPU运算速度-测试结果.txt";
+  rt::File out;
+  ASSERT_EQ(rt::File::Create(Name(file), out), 0);
+  ASSERT_EQ(out.Write("\xB2\xE2\r\n"), 0);  // contents stay GBK bytes
+  ASSERT_EQ(out.Close(), 0);
+
+  const auto on_disk = folder_ / std::filesystem::path(std::u8string(file.begin(), file.end()));
+  ASSERT_TRUE(std::filesystem::exists(on_disk));
+  EXPECT_EQ(Contents(on_disk), "\xB2\xE2\r\n");
+
+  rt::File in;
+  ASSERT_EQ(rt::File::OpenRead(Name(file), in), 0);
+  char buffer[16];
+  std::size_t got = 0;
+  ASSERT_EQ(in.Read(buffer, got), 0);
+  EXPECT_EQ(std::string(buffer, got), "\xB2\xE2\r\n");
+}
+
+TEST_F(WindowsFileTest, CreateRefusesHiddenAndSystemFilesAndLeavesThemAlone) {
+  struct Case {
+    const char* what;
+    DWORD attributes;
+    int error;
+  };
+  // A read-only file is Windows' own to refuse (Wine running as root lets it be
+  // truncated), so it is not among the cases.
+  for (const auto& c :
+       {Case{"plain", FILE_ATTRIBUTE_NORMAL, 0}, Case{"hidden", FILE_ATTRIBUTE_HIDDEN, 5},
+        Case{"system", FILE_ATTRIBUTE_SYSTEM, 5},
+        Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 5}}) {
+    const auto path = folder_ / "cputest.dat";
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::ofstream(path, std::ios::binary) << "4\r\n";
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes)) << c.what;
+
+    rt::File out;
+    EXPECT_EQ(rt::File::Create(Name("cputest.dat"), out), c.error) << c.what;
+    EXPECT_EQ(out.IsOpen(), c.error == 0) << c.what;
+    out.Close();
+    EXPECT_EQ(Contents(path), c.error == 0 ? "" : "4\r\n") << c.what;
+  }
+}
+
+TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
+  const auto path = folder_ / "held.txt";
+  std::ofstream(path) << "x";
+  const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  rt::File file;
+  EXPECT_EQ(rt::File::OpenRead(Name("held.txt"), file), 5);
+  EXPECT_EQ(rt::File::Create(Name("held.txt"), file), 5);
+  CloseHandle(held);
+}
+
+}  // namespace

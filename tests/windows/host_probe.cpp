@@ -1,0 +1,106 @@
+// A small program for the Windows host tests.  It does one thing through the system's
+// own host and ends, so that a test can look from outside at what came of it:
+//
+//   host_probe read                 each input line as <line> on the console, then "end"
+//   host_probe stop                 run-time error 106, two calling levels deep
+//   host_probe args                 its own command line on the console
+//   host_probe run PROGRAM|ARGS     runs PROGRAM with the argument string ARGS, then "back"
+//   host_probe console FILE         in a console set to code page 437: writes GBK text and
+//                                   clears the screen, recording the console buffer in FILE
+//
+// What follows the mode is taken from the raw command line, blanks included, as GBK.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "rt/console.h"
+#include "rt/encoding.h"
+#include "rt/host.h"
+#include "rt/runerror.h"
+#include "windows/wide.h"
+
+namespace {
+
+// The command line after the program's own name: the mode, and the rest after one blank.
+void SplitCommandLine(std::wstring_view line, std::wstring& mode, std::wstring& rest) {
+  std::size_t at = 0;
+  if (!line.empty() && line[0] == L'"') {
+    at = line.find(L'"', 1);
+    at = at == std::wstring_view::npos ? line.size() : at + 1;
+  } else {
+    at = line.find(L' ');
+    if (at == std::wstring_view::npos) at = line.size();
+  }
+  while (at < line.size() && line[at] == L' ') ++at;
+  line.remove_prefix(at);
+  const std::size_t blank = line.find(L' ');
+  mode = line.substr(0, blank);
+  rest = blank == std::wstring_view::npos ? std::wstring() : std::wstring(line.substr(blank + 1));
+}
+
+// Row `y` of the console buffer without its trailing blanks.
+std::wstring Row(HANDLE console, SHORT y) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  GetConsoleScreenBufferInfo(console, &info);
+  std::wstring cells(static_cast<std::size_t>(info.dwSize.X), L' ');
+  DWORD got = 0;
+  ReadConsoleOutputCharacterW(console, cells.data(), static_cast<DWORD>(cells.size()), {0, y},
+                              &got);
+  cells.resize(got);
+  cells.erase(cells.find_last_not_of(L' ') + 1);
+  return cells;
+}
+
+std::wstring Cursor(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  GetConsoleScreenBufferInfo(console, &info);
+  return std::to_wstring(info.dwCursorPosition.X) + L"," + std::to_wstring(info.dwCursorPosition.Y);
+}
+
+// Writes through the host, clears through the host, and records the buffer: the first
+// row and the cursor after the write, the first two rows and the cursor after the clear.
+int RecordConsole(const std::wstring& file) {
+  SetConsoleOutputCP(437);
+  const HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return 2;
+  rt::Write(rt::Utf8ToGbk("选项：\r\nab"));
+  std::wstring record = Row(console, 0) + L"\n" + Cursor(console) + L"\n";
+  rt::ClrScr();
+  record += Row(console, 0) + Row(console, 1) + L"\n" + Cursor(console) + L"\n";
+  CloseHandle(console);
+  std::ofstream(std::filesystem::path(file), std::ios::binary)
+      << rt::GbkToUtf8(windows::WideToGbk(record));
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  std::wstring mode, rest;
+  SplitCommandLine(GetCommandLineW(), mode, rest);
+  if (mode == L"read") {
+    while (auto line = rt::host().ReadLine()) rt::Write("<" + *line + ">");
+    rt::Write("end");
+  } else if (mode == L"stop") {
+    rt::Frame outer{"main"};
+    rt::Frame inner{"MENU"};
+    rt::RunError(rt::kBadNumber);
+  } else if (mode == L"args") {
+    rt::Write(windows::WideToGbk(GetCommandLineW()));
+  } else if (mode == L"run") {
+    const std::size_t bar = rest.find(L'|');
+    const std::wstring arguments = bar == std::wstring::npos ? L"" : rest.substr(bar + 1);
+    rt::host().Run(windows::WideToGbk(rest.substr(0, bar)), windows::WideToGbk(arguments));
+    rt::Write("back");
+  } else if (mode == L"console") {
+    return RecordConsole(rest);
+  } else {
+    return 99;
+  }
+  return 0;
+}

@@ -1,0 +1,195 @@
+// The Windows host seen from outside: host_probe (beside this test) does one thing
+// through the host, and the test looks at its standard output, its console and its
+// exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/fake_host.h"
+#include "support/matchers.h"
+#include "windows/wide.h"
+
+namespace {
+
+using testing_support::FullyMatches;
+using testing_support::Gbk;
+
+std::wstring ProbePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path.substr(0, path.rfind(L'\\') + 1) + L"host_probe.exe";
+}
+
+// Reads `h` to its end.
+std::string Drain(HANDLE h) {
+  std::string all;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) all.append(buffer, n);
+  return all;
+}
+
+struct Outcome {
+  DWORD exit_code = 0;
+  std::string out;  // standard output
+  std::string err;  // standard error, where console text goes without a console
+};
+
+// Runs `host_probe <rest>` without a console, in `folder` (empty: this one), with `input`
+// on its standard input.
+Outcome RunProbe(const std::wstring& rest, std::string_view input = {},
+                 const std::wstring& folder = {}) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
+  HANDLE err_read = nullptr, err_write = nullptr;
+  if (!CreatePipe(&in_read, &in_write, &inherit, 0) ||
+      !CreatePipe(&out_read, &out_write, &inherit, 0) ||
+      !CreatePipe(&err_read, &err_write, &inherit, 0)) {
+    ADD_FAILURE() << "no pipes: " << GetLastError();
+    return {};
+  }
+  for (HANDLE ours : {in_write, out_read, err_read})
+    SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in_read;
+  startup.hStdOutput = out_write;
+  startup.hStdError = err_write;
+  std::wstring command = L"\"" + ProbePath() + L"\" " + rest;
+  PROCESS_INFORMATION child{};
+  Outcome outcome;
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                     folder.empty() ? nullptr : folder.c_str(), &startup, &child);
+  for (HANDLE theirs : {in_read, out_write, err_write}) CloseHandle(theirs);
+  if (!started) {
+    ADD_FAILURE() << "host_probe did not start: " << GetLastError();
+    for (HANDLE ours : {in_write, out_read, err_read}) CloseHandle(ours);
+    return outcome;
+  }
+  std::thread out_reader([&] { outcome.out = Drain(out_read); });
+  std::thread err_reader([&] { outcome.err = Drain(err_read); });
+  DWORD written = 0;
+  WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+  CloseHandle(in_write);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  GetExitCodeProcess(child.hProcess, &outcome.exit_code);
+  out_reader.join();
+  err_reader.join();
+  for (HANDLE h : {child.hProcess, child.hThread, out_read, err_read}) CloseHandle(h);
+  return outcome;
+}
+
+// A new empty folder for one test.
+std::filesystem::path MakeFolder(const std::string& name) {
+  auto folder = std::filesystem::temp_directory_path() / ("quorvel-" + name);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+GTEST_TEST(WindowsHost, RedirectedInputArrivesAsGbkLines) {
+  const Outcome o = RunProbe(L"read", Gbk("one\r\ntwo\n中文\r\n\r\nlast without a line end"));
+  EXPECT_EQ(o.exit_code, 0u);
+  EXPECT_EQ(o.err, Gbk("<one><two><中文><><last without a line end>end"));
+  EXPECT_EQ(o.out, "");
+}
+
+GTEST_TEST(WindowsHost, AnErrorStopReportsOnStandardOutputWithCrLf) {
+  const Outcome o = RunProbe(L"stop");
+  EXPECT_EQ(o.exit_code, 106u);
+  EXPECT_THAT(o.out,
+              FullyMatches(R"(Runtime error 106 at \$[0-9A-F]{8}\r\n  \$[0-9A-F]{8}\r\n\r\n)"));
+  EXPECT_EQ(o.err, "");
+}
+
+GTEST_TEST(WindowsHost, RunQuotesTheProgramAndWaitsForIt) {
+  // The probe runs a second probe, which shows the command line it was given.
+  const std::wstring probe = ProbePath();
+  const Outcome o = RunProbe(L"run " + probe + L"|args 中文  two  spaces");
+  EXPECT_EQ(o.exit_code, 0u);
+  EXPECT_EQ(o.err, "\"" + windows::WideToGbk(probe) + Gbk("\"  args 中文  two  spaces") + "back");
+  EXPECT_EQ(o.out, "");
+}
+
+GTEST_TEST(WindowsHost, TheCommandInterpreterWritesToTheConsoleSideNotStandardOutput) {
+  const auto folder = MakeFolder("run-cmd");
+  const Outcome o = RunProbe(L"run c:\\windows\\system32\\cmd.exe|/c echo visible& echo 好>好.txt",
+                             {}, folder.wstring());
+  EXPECT_EQ(o.exit_code, 0u);
+  EXPECT_THAT(o.err, testing::HasSubstr("visible"));
+  EXPECT_THAT(o.err, testing::EndsWith("back"));
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(std::filesystem::exists(folder / L"好.txt"));
+  std::filesystem::remove_all(folder);
+}
+
+// Runs `host_probe <rest>` in a console of its own (a pseudo console, so that no window
+// is needed) and waits for it; its exit status.
+DWORD RunProbeInConsole(const std::wstring& rest) {
+  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
+  if (!CreatePipe(&in_read, &in_write, nullptr, 0) ||
+      !CreatePipe(&out_read, &out_write, nullptr, 0)) {
+    ADD_FAILURE() << "no pipes: " << GetLastError();
+    return 1;
+  }
+  HPCON console = nullptr;
+  if (FAILED(CreatePseudoConsole({80, 25}, in_read, out_write, 0, &console))) {
+    ADD_FAILURE() << "no pseudo console";
+    return 1;
+  }
+  CloseHandle(in_read);
+  CloseHandle(out_write);
+  // What the console sends to its terminal must be read, or it may stall.
+  std::thread drain([&] { Drain(out_read); });
+
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::string storage(size, '\0');
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  InitializeProcThreadAttributeList(attributes, 1, 0, &size);
+  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console,
+                            sizeof console, nullptr, nullptr);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList = attributes;
+  std::wstring command = L"\"" + ProbePath() + L"\" " + rest;
+  PROCESS_INFORMATION child{};
+  DWORD exit_code = 1;
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT,
+                     nullptr, nullptr, &startup.StartupInfo, &child)) {
+    WaitForSingleObject(child.hProcess, INFINITE);
+    GetExitCodeProcess(child.hProcess, &exit_code);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+  } else {
+    ADD_FAILURE() << "host_probe did not start: " << GetLastError();
+  }
+  DeleteProcThreadAttributeList(attributes);
+  ClosePseudoConsole(console);
+  CloseHandle(in_write);
+  drain.join();
+  CloseHandle(out_read);
+  return exit_code;
+}
+
+GTEST_TEST(WindowsHost, TheConsoleShowsGbkWhateverItsCodePageAndClears) {
+  const auto folder = MakeFolder("console");
+  const auto record = folder / "record.txt";
+  ASSERT_EQ(RunProbeInConsole(L"console " + record.wstring()), 0u);
+  std::stringstream text;
+  text << std::ifstream(record, std::ios::binary).rdbuf();
+  // The first row and the cursor after writing, then the same after clearing.
+  EXPECT_EQ(text.str(), "选项：\n2,1\n\n0,0\n");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
