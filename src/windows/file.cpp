@@ -69,11 +69,13 @@ int File::OpenRead(std::string_view name, File& out) {
 }
 
 int File::Create(std::string_view name, File& out) {
-  // Windows itself refuses CREATE_ALWAYS over a hidden or system file when the new
-  // attributes lack them, but Wine does not: asking first gives the same answer on both.
+  // Windows itself refuses CREATE_ALWAYS over a hidden, system or read-only file (when
+  // the new attributes lack them), but Wine does not always (not the first two, nor a
+  // read-only file to root): asking first gives the same answer on both.
   const DWORD attributes = GetFileAttributesW(windows::GbkToWide(name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-      (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+      (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) !=
+          0) {
     return kAccessDenied;
   }
   std::intptr_t handle = kClosed;

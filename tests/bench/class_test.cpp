@@ -19,9 +19,9 @@ using testing_support::HostScope;
 using testing_support::Stopped;
 using testing_support::WorkDir;
 
-constexpr const char* kResultFile = " CPU运算速度-测试结果.txt";
+const std::filesystem::path kResultFile{u8" CPU运算速度-测试结果.txt"};
 
-std::string FileBytes(const char* name) {
+std::string FileBytes(const std::filesystem::path& name) {
   std::ifstream in(name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();

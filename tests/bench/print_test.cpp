@@ -11,6 +11,7 @@
 #include "quorvel_texts.h"
 #include "rt/encoding.h"
 #include "support/fake_host.h"
+#include "support/environment.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -23,7 +24,7 @@ using testing_support::WorkDir;
 
 constexpr fs::perms kWriteBits =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-const fs::path kResultFile = fs::path(" CPU运算速度-测试结果.txt");
+const fs::path kResultFile{u8" CPU运算速度-测试结果.txt"};
 
 std::string FileBytes(const fs::path& name) {
   std::ifstream in(name, std::ios::binary);
@@ -101,11 +102,13 @@ TEST_F(PrintTest, ConsoleMessagesAndPauses) {
 }
 
 // A result file that cannot be written stops the program with the system's error number
-// and leaves every file as it was.
+// and leaves every file as it was.  (Windows lets anyone create files in a folder that
+// carries the read-only attribute, so that row is for POSIX hosts.)
 TEST_F(PrintTest, AnUnwritableResultFileStopsWith5) {
   enum Blocker { kFolder, kReadOnlyFile, kReadOnlyFolder };
   for (Blocker blocker : {kFolder, kReadOnlyFile, kReadOnlyFolder}) {
     SCOPED_TRACE(blocker);
+    if (blocker == kReadOnlyFolder && testing_support::HostIsWindows()) continue;
     WorkDir inner;
     std::ofstream("neighbour.txt", std::ios::binary) << "keep";
     switch (blocker) {

@@ -10,6 +10,8 @@ std::optional<std::string> GetEnv(const std::string& name) {
   return std::string(value);
 }
 
+bool HostIsWindows() { return false; }
+
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   if (value) {
     setenv(name.c_str(), value->c_str(), 1);

@@ -10,6 +10,8 @@ std::optional<std::string> GetEnv(const std::string& name) {
   return std::string(value);
 }
 
+bool HostIsWindows() { return true; }
+
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   // An empty value removes the variable.
   _putenv_s(name.c_str(), value ? value->c_str() : "");
