@@ -156,9 +156,10 @@ struct Step {
 struct Row {
   std::string name;
   std::function<void(Sandbox&)> arrange = [](Sandbox&) {};
-  bool unprivileged = false;  // run without root's privileges
-  bool needs_root = false;    // the arrangement needs root (another user's folder)
-  bool close_stdin = false;   // start without standard input
+  bool unprivileged = false;       // run without root's privileges
+  bool needs_root = false;         // the arrangement needs root (another user's folder)
+  bool close_stdin = false;        // start without standard input
+  bool nonblocking_stdin = false;  // start with standard input that does not wait
   Interpreter interpreter = Interpreter::kReal;
   std::string report = {};  // for kBigReport
   std::vector<Step> steps = {};
@@ -452,6 +453,18 @@ std::vector<Row> Rows() {
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kMenuPrompt},
        .drive = kStoredCount},
+      // Standard input left in non-blocking mode by whatever ran before: the program
+      // still waits for each line.
+      {.name = "NonBlockingStandardInput",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .nonblocking_stdin = true,
+       .steps = {{kMenuPrompt, "3\r"},
+                 {kCoresPrompt, "2\r"},
+                 {kCoresAgainPrompt, "2\r"},
+                 {kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .drive = Listing{{"cputest.dat", {"2\r\n", kHS}}}},
       // The program ended during the wizard: the probe's mark stays, visible, and the
       // next start asks again.
       {.name = "InputEndsAtTheWizard",
@@ -565,7 +578,8 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
       .program = s.bin + "/quorvel",
       .env = {"HOME=" + s.root, "XDG_DATA_HOME=" + s.xdg, "LC_ALL=C.UTF-8"},
       .cwd = s.cwd,
-      .close_stdin = row.close_stdin};
+      .close_stdin = row.close_stdin,
+      .nonblocking_stdin = row.nonblocking_stdin};
   if (row.unprivileged && root) {
     // Permission bits stop nothing for root: this row runs as nobody.
     const auto nobody = FindUnprivileged();
