@@ -3,7 +3,8 @@
 // and the folder of the programs, types its keys at the prompts, and states what must
 // be left: the exit status; standard output, which holds the error report naming the
 // procedures it stopped in, or nothing; what the terminal showed; and every file in the
-// current folder and on drive C, byte for byte, with its hidden and system attributes.
+// current folder and on drive C, byte for byte, with its hidden, system and read-only
+// attributes.
 //
 // Rows about permissions run the program as an unprivileged user when the suite runs as
 // root, for whom permission bits stop nothing.
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -143,7 +145,7 @@ enum class Interpreter {
   kReal,
   kMissing,    // none at all
   kNoReport,   // the real one, except that systeminfo makes nothing
-  kBigReport,  // the real one, except that systeminfo makes the row's report
+  kBigReport,  // the real one, except that systeminfo makes BigReport()
 };
 
 // Waits for `text` on the terminal, then types `keys`.
@@ -161,7 +163,6 @@ struct Row {
   bool close_stdin = false;        // start without standard input
   bool nonblocking_stdin = false;  // start with standard input that does not wait
   Interpreter interpreter = Interpreter::kReal;
-  std::string report = {};  // for kBigReport
   std::vector<Step> steps = {};
   int exit_status = 0;
   std::vector<std::string> stopped_in = {};  // procedures of the error stop, outermost first
@@ -337,7 +338,6 @@ std::vector<Row> Rows() {
       {.name = "HugeReport",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .interpreter = Interpreter::kBigReport,
-       .report = BigReport(),
        .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
        .exit_status = 100,
        .stopped_in = {"main", "START", "MENU"},
@@ -520,15 +520,21 @@ std::optional<Unprivileged> FindUnprivileged() {
   return Unprivileged{user->pw_uid, g != nullptr ? g->gr_gid : user->pw_gid};
 }
 
+// Gives the sandbox to `to`, except the parts it keeps with the suite's own owner.
 void HandOver(const Sandbox& s, const Unprivileged& to) {
-  auto own = [&](const fs::path& p) {
-    for (const std::string& kept : s.keep_owner) {
-      if (p == fs::path(kept)) return;
+  // The user must be able to reach the sandbox at all.
+  for (fs::path p = fs::path(s.root).parent_path(); p != p.root_path(); p = p.parent_path()) {
+    ASSERT_NE(fs::status(p).permissions() & fs::perms::others_exec, fs::perms::none)
+        << p << " must be open to every user (set TMPDIR to a folder that is)";
+  }
+  std::vector<fs::path> paths{s.root};
+  for (const auto& entry : fs::recursive_directory_iterator(s.root)) paths.push_back(entry.path());
+  for (const fs::path& p : paths) {
+    if (std::find(s.keep_owner.begin(), s.keep_owner.end(), p.string()) != s.keep_owner.end()) {
+      continue;
     }
     ASSERT_EQ(lchown(p.c_str(), to.uid, to.gid), 0) << p;
-  };
-  own(s.root);
-  for (const auto& entry : fs::recursive_directory_iterator(s.root)) own(entry.path());
+  }
 }
 
 void PlaceInterpreter(const Row& row, const Sandbox& s) {
@@ -552,7 +558,7 @@ void PlaceInterpreter(const Row& row, const Sandbox& s) {
                                   "exec \"${0%/*}/quorvel-cmd.real\" \"$@\"\n");
   fs::permissions(s.bin + "/quorvel-cmd", fs::perms(0755));
   if (row.interpreter == Interpreter::kBigReport) {
-    testing_support::WriteBytes(s.bin + "/report.txt", row.report);
+    testing_support::WriteBytes(s.bin + "/report.txt", BigReport());
   }
 }
 
@@ -571,7 +577,7 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
   if (row.needs_root && !root) GTEST_SKIP() << "arranging this row needs root";
 
   Sandbox s;
-  row.arrange(s);
+  ASSERT_NO_FATAL_FAILURE(row.arrange(s));
   PlaceInterpreter(row, s);
 
   testing_support::PtyOptions options{
@@ -585,7 +591,7 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
     const auto nobody = FindUnprivileged();
     ASSERT_TRUE(nobody.has_value()) << "no user \"nobody\" to drop privileges to";
     ASSERT_EQ(access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) is needed";
-    HandOver(s, *nobody);
+    ASSERT_NO_FATAL_FAILURE(HandOver(s, *nobody));
     options.args = {"--reuid=" + std::to_string(nobody->uid),
                     "--regid=" + std::to_string(nobody->gid), "--clear-groups", options.program};
     options.program = "/usr/bin/setpriv";
