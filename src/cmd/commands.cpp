@@ -111,17 +111,23 @@ int Title(std::string_view text) {
 }
 
 int Del(std::string_view text) {
+  // Switches count wherever they stand.
+  const std::vector<std::string> words = SplitWords(text);
+  bool force = false;
+  for (const std::string& word : words) {
+    if (!IsSwitch(word)) continue;
+    if (SameName(word, "/f")) {
+      force = true;
+    } else if (!SameName(word, "/q")) {
+      Complain(txt::CMD_BAD_SWITCH, word);
+      return 1;
+    }
+  }
+
   int status = 0;
   bool any = false;
-  for (const std::string& word : SplitWords(text)) {
-    if (word.empty()) continue;
-    if (IsSwitch(word)) {
-      if (!SameName(word, "/q") && !SameName(word, "/f")) {
-        Complain(txt::CMD_BAD_SWITCH, word);
-        return 1;
-      }
-      continue;
-    }
+  for (const std::string& word : words) {
+    if (word.empty() || IsSwitch(word)) continue;
     any = true;
     std::string path;
     if (const int err = posix::HostPath(word, path); err != 0) {
@@ -143,6 +149,13 @@ int Del(std::string_view text) {
     // As on Windows, del passes over hidden and system files as if they were not there.
     if ((posix::GetAttributes(path) & (posix::kHidden | posix::kSystem)) != 0) {
       Complain(txt::CMD_DEL_MISSING, FullPath(path));
+      status = 1;
+      continue;
+    }
+    // A read-only file (one that attrib lists with R) goes only with /f.
+    if (!force && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+      Complain(FullPath(path));
+      Complain(txt::CMD_ACCESS_DENIED);
       status = 1;
       continue;
     }

@@ -16,6 +16,7 @@ int Echo(Output& out, bool& echo, char separator, std::string_view text);
 // title TEXT sets the terminal's window title.
 int Title(std::string_view text);
 // del [/q] [/f] FILE... removes files; a missing one is reported and the rest go on.
+// Hidden and system files are passed over; a read-only file is removed only with /f.
 int Del(std::string_view text);
 // attrib [+s|-s|+h|-h]... [FILE] sets and clears the system and hidden attributes in
 // one call, or lists them when no flag is given; without FILE, the files of the

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cmd/commands.h"
+#include "posix/attributes.h"
 #include "posix/paths.h"
 #include "quorvel_texts.h"
 #include "rt/encoding.h"
@@ -29,7 +30,8 @@ class ConsoleOutput final : public Output {
 
 // The file of a redirection, open while its command runs.  ">" creates or truncates
 // it, which a hidden or system file refuses (see rt::File::Create); ">>" appends to it,
-// creating it when it is missing, which such a file allows, as on Windows.
+// creating it when it is missing, which such a file allows, as on Windows.  A read-only
+// file refuses both, to every user.
 class RedirectOutput final : public Output {
  public:
   RedirectOutput() = default;
@@ -44,6 +46,7 @@ class RedirectOutput final : public Output {
     if (redirect.mode == Redirect::Mode::kTruncate) return rt::File::Create(redirect.target, file_);
     std::string path;
     if (const int err = posix::HostPath(redirect.target, path); err != 0) return err;
+    if (posix::IsReadOnly(path)) return rt::kAccessDenied;
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     return fd_ >= 0 ? 0 : posix::WindowsError(errno, path);
   }

@@ -234,8 +234,11 @@ std::string TimeZone(const HostFacts& f) {
   std::string out;
   if (f.utc_offset_seconds) {
     const long offset = *f.utc_offset_seconds;
-    const long minutes = (offset < 0 ? -offset : offset) / 60;
-    auto two = [](long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    // The magnitude in unsigned arithmetic: the most negative offset has no positive twin.
+    const unsigned long magnitude =
+        offset < 0 ? 0ul - static_cast<unsigned long>(offset) : static_cast<unsigned long>(offset);
+    const unsigned long minutes = magnitude / 60;
+    auto two = [](unsigned long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     out = std::string(txt::SI_UTC) + (offset < 0 ? "-" : "+") + two(minutes / 60) + ":" +
           two(minutes % 60) + ")";
   }

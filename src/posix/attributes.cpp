@@ -118,6 +118,18 @@ int SetAttributes(const std::string& path, unsigned attributes, AttributeStore s
   return XattrsMissing(err) ? rt::kAccessDenied : WindowsError(err, path);
 }
 
+bool IsReadOnly(const std::string& path) {
+  constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    return !S_ISDIR(st.st_mode) && (st.st_mode & kWriteBits) == 0;
+  }
+  if (errno != ENOENT) return false;
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return stat(folder.c_str(), &st) == 0 && (st.st_mode & kWriteBits) == 0;
+}
+
 int ListAttributes(const std::string& path, unsigned& attributes) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return WindowsError(errno, path);

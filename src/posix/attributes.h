@@ -35,6 +35,11 @@ unsigned GetAttributes(const std::string& path, AttributeStore store = Attribute
 // not be changed).
 int SetAttributes(const std::string& path, unsigned attributes,
                   AttributeStore store = AttributeStore::kAuto);
+// Whether `path` is read-only to the program: a file that nobody may write, or a new
+// file in a folder that nobody may write.  The system lets a privileged user write
+// these; the program refuses them to everyone, as Windows refuses a read-only file even
+// to an administrator.
+bool IsReadOnly(const std::string& path);
 // The four bits a listing shows: archive for every file, system and hidden as kept,
 // read-only when the owner may not write.  0 or an error number (2 not found).
 int ListAttributes(const std::string& path, unsigned& attributes);

@@ -13,26 +13,6 @@
 #include "rt/runerror.h"
 
 namespace rt {
-namespace {
-
-constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-
-// True when `path` is a file that nobody may write, or would be a new file in a folder
-// that nobody may write.  The system refuses these itself, except to a privileged user,
-// who may write anything; the program refuses them to everyone, as Windows refuses a
-// read-only file even to an administrator.
-bool IsReadOnly(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    return !S_ISDIR(st.st_mode) && (st.st_mode & kWriteBits) == 0;
-  }
-  if (errno != ENOENT) return false;
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  return stat(folder.c_str(), &st) == 0 && (st.st_mode & kWriteBits) == 0;
-}
-
-}  // namespace
 
 File::~File() {
   if (IsOpen()) ::close(static_cast<int>(handle_));
@@ -69,7 +49,7 @@ int File::Create(std::string_view name, File& out) {
   if ((posix::GetAttributes(path) & (posix::kHidden | posix::kSystem)) != 0) {
     return kAccessDenied;
   }
-  if (IsReadOnly(path)) return kAccessDenied;
+  if (posix::IsReadOnly(path)) return kAccessDenied;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return posix::WindowsError(errno, path);
   out = File();

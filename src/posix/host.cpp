@@ -1,6 +1,7 @@
 // The POSIX host: the controlling terminal as the console, the local clock, and
 // quorvel-cmd in place of the Windows command interpreter.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,12 +22,28 @@ extern char** environ;
 namespace posix {
 namespace {
 
+// Waits until `fd` is ready for `events`, for a descriptor that another program left in
+// non-blocking mode.
+void AwaitReady(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+bool WouldBlock(int err) {
+  return err == EAGAIN || err == EWOULDBLOCK;
+}
+
 // Writes all of `bytes` to `fd`; false on a failure.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (WouldBlock(errno)) {
+        AwaitReady(fd, POLLOUT);
+        continue;
+      }
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -80,6 +97,8 @@ class PosixHost final : public rt::Host {
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
         input_.append(buffer, static_cast<std::size_t>(n));
+      } else if (n < 0 && WouldBlock(errno)) {
+        AwaitReady(STDIN_FILENO, POLLIN);
       } else if (n == 0 || errno != EINTR) {
         input_ended_ = true;
       }

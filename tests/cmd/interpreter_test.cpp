@@ -129,6 +129,24 @@ TEST_F(InterpreterTest, DelRemovesFilesAndReportsAMissingOne) {
   EXPECT_EQ(Console(), Gbk("找不到 ") + DriveC("cputest.dat") + "\r\n");
 }
 
+// A read-only file takes no appended line and is not deleted without /f, whoever runs
+// the command.
+TEST_F(InterpreterTest, AReadOnlyFileIsNeitherAppendedToNorDeleted) {
+  dir_.Put("test.txt", "mine\r\n");
+  std::filesystem::permissions("test.txt", std::filesystem::perms(0444));
+
+  EXPECT_EQ(Run("echo @ >>test.txt"), 1);
+  EXPECT_EQ(Console(), Gbk("拒绝访问。\r\n"));
+  Console().clear();
+  EXPECT_EQ(Run("del /q test.txt"), 1);
+  EXPECT_EQ(Console(), (dir_.path() / "test.txt").string() + "\r\n" + Gbk("拒绝访问。\r\n"));
+  EXPECT_EQ(dir_.Read("test.txt"), "mine\r\n");
+
+  // /f removes it, wherever it stands.
+  EXPECT_EQ(Run("del test.txt /f"), 0);
+  EXPECT_FALSE(std::filesystem::exists("test.txt"));
+}
+
 TEST_F(InterpreterTest, AttribSetsClearsAndListsBothFlagsInOneCall) {
   PutDriveC("cputest.dat", "4\r\n");
   const std::string path = DriveC("cputest.dat");

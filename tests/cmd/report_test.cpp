@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,29 @@ GTEST_TEST(SystemReport, UnreadableFilesLeaveBlanksAndKeepThePositions) {
   ASSERT_EQ(counted.size(), 1u + 28 + 3);
   EXPECT_EQ(counted[16], Labelled("处理器:", Gbk("安装了 3 个处理器。")));
   EXPECT_EQ(counted[19], Processor("[03]: x86_64 ~2200 Mhz"));
+}
+
+GTEST_TEST(SystemReport, TimeZoneOffsets) {
+  struct Case {
+    long offset;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {0, "(UTC+00:00) Asia/Shanghai"},
+      {-5 * 3600, "(UTC-05:00) Asia/Shanghai"},
+      {5 * 3600 + 45 * 60, "(UTC+05:45) Asia/Shanghai"},
+      {-(9 * 3600 + 30 * 60), "(UTC-09:30) Asia/Shanghai"},
+      // Offsets no clock gives: still a line in its place, and no overflow on the way.
+      {LONG_MIN, sizeof(long) == 8 ? "(UTC-2562047788015215:30) Asia/Shanghai"
+                                   : "(UTC-596523:14) Asia/Shanghai"},
+  };
+  for (const Case& c : cases) {
+    HostFacts f = IntelHost();
+    f.utc_offset_seconds = c.offset;
+    const auto lines = Lines(SystemReport(f));
+    ASSERT_EQ(lines.size(), 1u + 28 + 2) << c.offset;
+    EXPECT_EQ(lines[25], Labelled("时区:", c.shown)) << c.offset;
+  }
 }
 
 GTEST_TEST(SystemReport, ValuesCannotBreakTheLayout) {

@@ -37,6 +37,10 @@ PtyProcess::PtyProcess(const PtyOptions& options) {
     close(pipe_fds[1]);
     for (const auto& setting : options.env) putenv(strdup(setting.c_str()));
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.close_stdin) close(STDIN_FILENO);
+    if (options.nonblocking_stdin) {
+      fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    }
     std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
     for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

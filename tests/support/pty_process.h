@@ -17,6 +17,8 @@ struct PtyOptions {
   std::vector<std::string> args = {};
   std::vector<std::string> env = {};  // "NAME=value" set on top of the test's environment
   std::string cwd = {};               // empty: the test's own
+  bool close_stdin = false;           // start it with no standard input open at all
+  bool nonblocking_stdin = false;     // start it with reads of the terminal not waiting
   unsigned short rows = 25;
   unsigned short cols = 80;
   // Starts the terminal in raw mode: no echo, no line editing, CR stays CR.

@@ -1,0 +1,630 @@
+// Faults that a person or a broken machine can bring about, one row each, against the
+// real programs in a terminal of their own.  A row arranges the current folder, drive C
+// and the folder of the programs, types its keys at the prompts, and states what must
+// be left: the exit status; standard output, which holds the error report naming the
+// procedures it stopped in, or nothing; what the terminal showed; and every file in the
+// current folder and on drive C, byte for byte, with its hidden, system and read-only
+// attributes.
+//
+// Rows about permissions run the program as an unprivileged user when the suite runs as
+// root, for whom permission bits stop nothing.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "posix/attributes.h"
+#include "rt/runerror.h"
+#include "support/fake_host.h"
+#include "support/pty_process.h"
+#include "support/work_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::Gbk;
+using testing_support::PtyProcess;
+
+constexpr unsigned kHS = posix::kHidden | posix::kSystem;
+// Ctrl-D at the start of a line: the terminal ends standard input.
+constexpr std::string_view kEndOfInput = "\x04";
+
+// A file or folder left behind.  Folders are listed with a trailing "/".
+struct Entry {
+  std::string bytes;
+  unsigned attributes = 0;  // hidden, system, and read-only when its owner may not write it
+  bool operator==(const Entry&) const = default;
+};
+using Listing = std::map<std::string, Entry>;
+
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << '"';
+  for (unsigned char c : e.bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      *os << c;
+    } else {
+      static const char hex[] = "0123456789ABCDEF";
+      *os << "\\x" << hex[c >> 4] << hex[c & 15];
+    }
+  }
+  *os << '"';
+  if ((e.attributes & posix::kHidden) != 0) *os << " hidden";
+  if ((e.attributes & posix::kSystem) != 0) *os << " system";
+  if ((e.attributes & posix::kReadOnly) != 0) *os << " read-only";
+}
+
+const Entry kFolder{};
+
+// The folders of one row: root/cwd is the current folder, root/xdg holds drive C,
+// root/bin the programs.
+struct Sandbox {
+  std::string root = testing_support::MakeTempDir();
+  std::string cwd = root + "/cwd";
+  std::string xdg = root + "/xdg";
+  std::string drive = xdg + "/quorvel/drive_c";
+  std::string bin = root + "/bin";
+  // Parts that keep the suite's own owner when the rest is handed to the unprivileged user.
+  std::vector<std::string> keep_owner;
+
+  Sandbox() {
+    fs::create_directories(cwd);
+    fs::create_directories(drive);
+    fs::create_directories(bin);
+  }
+  ~Sandbox() {
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(root, ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(root, ignored);
+  }
+
+  // Writes `bytes` to the file `path` and gives it `attributes`.
+  static void Put(const std::string& path, std::string_view bytes, unsigned attributes = 0) {
+    testing_support::WriteBytes(path, bytes);
+    if (attributes != 0) {
+      ASSERT_EQ(posix::SetAttributes(path, attributes), 0) << path;
+    }
+  }
+  // The core count a previous run left: "1", hidden and system.
+  void StoredCount(std::string_view bytes = "1\r\n") const {
+    Put(drive + "/cputest.dat", bytes, kHS);
+  }
+};
+
+// Everything under `folder`, by path relative to it; nullopt when it does not exist.
+std::optional<Listing> ListFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  Listing listing;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory()) {
+      listing[name + "/"] = kFolder;
+    } else {
+      const std::string path = entry.path().string();
+      struct stat st {};
+      const bool read_only = stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+      listing[name] = {testing_support::ReadBytes(path),
+                       (posix::GetAttributes(path) & kHS) | (read_only ? posix::kReadOnly : 0u)};
+    }
+  }
+  return listing;
+}
+
+// What the program writes to standard output when it stops with `code` inside the
+// procedures `levels`, outermost first.
+std::string StopReport(int code, const std::vector<std::string>& levels) {
+  std::deque<rt::Frame> frames;
+  for (const std::string& name : levels) frames.emplace_back(name);
+  std::string text;
+  for (const std::string& line : rt::RunErrorReport(code)) text += line + "\n";
+  return text;
+}
+
+// Which command interpreter lies beside quorvel.
+enum class Interpreter {
+  kReal,
+  kMissing,    // none at all
+  kNoReport,   // the real one, except that systeminfo makes nothing
+  kBigReport,  // the real one, except that systeminfo makes BigReport()
+};
+
+// Waits for `text` on the terminal, then types `keys`.
+struct Step {
+  std::string text;
+  std::string keys;
+  std::chrono::seconds timeout = 30s;
+};
+
+struct Row {
+  std::string name;
+  std::function<void(Sandbox&)> arrange = [](Sandbox&) {};
+  bool unprivileged = false;       // run without root's privileges
+  bool needs_root = false;         // the arrangement needs root (another user's folder)
+  bool close_stdin = false;        // start without standard input
+  bool nonblocking_stdin = false;  // start with standard input that does not wait
+  Interpreter interpreter = Interpreter::kReal;
+  std::vector<Step> steps = {};
+  int exit_status = 0;
+  std::vector<std::string> stopped_in = {};  // procedures of the error stop, outermost first
+  std::vector<std::string> shown = {};       // terminal texts, in this order
+  std::vector<std::string> not_shown = {};
+  Listing cwd = {};
+  std::optional<Listing> drive = Listing{};  // nullopt: drive C was never made
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& row) {
+  return os << row.name;
+}
+
+// --- what the program writes and shows ----------------------------------------------
+
+const std::string kTitleBatch = Gbk(
+    "@echo off\r\ntitle Quorvel -- quorvel v1.7   制作：BY QUIRN    版本：v1.7   QQ:271828\r\n");
+const std::string kProbeBatch = "@echo off\r\n@echo @ >>c:\\cputest.dat\r\n";
+const std::string kTitleSet = "\x1b]0;Quorvel -- quorvel v1.7";
+const std::string kBannerTop =
+    "       ************************************************************";
+const std::string kBannerMaker =
+    "       *               制作：BY QUIRN      版本：v1.7             *";
+const std::string kWizard = "系统初始化向导...";
+const std::string kCoresPrompt = "请输入您的CPU核心数量：";
+const std::string kCoresAgainPrompt = "请再次输入您的CPU核心数量：";
+const std::string kMenuPrompt = "  请输入选项：";
+const std::string kMenuHead = "选项：";
+const std::string kSavePrompt = "  您是否需要保存测试结果(y:是  n:否)：";
+const std::string kSaveRetry = "您的输入有误，请重新输入：";
+const std::string kSaving = "  正在生成测试结果到本程序目录,请稍后...";
+const std::string kPressEnter = "  请按回车键继续...";
+const std::string kResultName = " CPU运算速度-测试结果.txt";  // on disk in UTF-8
+
+const Listing kStoredCount = {{"cputest.dat", {"1\r\n", kHS}}};
+
+// 300 bytes of noise that begin with `first`, the same on every run.
+std::string Noise(std::string first) {
+  std::mt19937 random(20240611);
+  std::string bytes = std::move(first);
+  while (bytes.size() < 300) bytes.push_back(static_cast<char>(random() & 0xFF));
+  return bytes;
+}
+
+// A report of 10,000 lines of 1,000 bytes each.  Line k begins "line k" and is filled
+// with one letter; line 16 has a two-byte GBK character across bytes 255 and 256.
+std::string BigReport() {
+  std::string report;
+  report.reserve(10000 * 1002);
+  for (int k = 1; k <= 10000; ++k) {
+    std::string line = "line " + std::to_string(k) + " ";
+    line.resize(1000, static_cast<char>('a' + k % 26));
+    if (k == 16) line.replace(254, 2, "\xD6\xD0");  // 中
+    report += line + "\r\n";
+  }
+  return report;
+}
+
+// A report of 30 lines, "mine 1" to "mine 30".
+std::string SmallReport() {
+  std::string report;
+  for (int k = 1; k <= 30; ++k) report += "mine " + std::to_string(k) + "\r\n";
+  return report;
+}
+
+// What the terminal shows of captured report line k: its first 255 bytes.  Of line 16
+// that is 254 bytes and the first half of a character, which shows as "?".
+std::string ShownReportLine(int k) {
+  std::string line = "line " + std::to_string(k) + " ";
+  line.resize(255, static_cast<char>('a' + k % 26));
+  if (k == 16) line.back() = '?';
+  return line + "\r\n";
+}
+
+std::vector<Row> Rows() {
+  return {
+      // --- folders the program may not write --------------------------------------
+      {.name = "ReadOnlyCurrentFolder",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             fs::permissions(s.cwd, fs::perms(0555));
+           },
+       .unprivileged = true,
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "STARTSCREEN"},
+       .not_shown = {kBannerTop, kTitleSet},
+       .drive = kStoredCount},
+      // Only the operating system refuses here: the folder has its write bits, for its
+      // owner, who is not the user running the program.
+      {.name = "CurrentFolderOfAnotherUser",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             fs::permissions(s.cwd, fs::perms(0755));
+             s.keep_owner.push_back(s.cwd);
+           },
+       .unprivileged = true,
+       .needs_root = true,
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "STARTSCREEN"},
+       .not_shown = {kBannerTop, kTitleSet},
+       .drive = kStoredCount},
+      {.name = "DriveCNotWritable",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             fs::permissions(s.drive, fs::perms(0555));
+           },
+       .unprivileged = true,
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kTitleSet, kBannerMaker},
+       .not_shown = {kMenuHead},
+       .drive = kStoredCount},
+      // The count can be read but not rewritten; the probe's mark is not appended either.
+      {.name = "ReadOnlyCoreCountFile",
+       .arrange =
+           [](Sandbox& s) {
+             Sandbox::Put(s.drive + "/cputest.dat", "1\r\n");
+             fs::permissions(s.drive + "/cputest.dat", fs::perms(0444));
+           },
+       .unprivileged = true,
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kBannerMaker},
+       .not_shown = {kWizard},
+       .drive = Listing{{"cputest.dat", {"1\r\n", posix::kReadOnly}}}},
+      {.name = "DriveCCannotBeMade",
+       .arrange =
+           [](Sandbox& s) {
+             fs::remove_all(s.xdg + "/quorvel");
+             fs::permissions(s.xdg, fs::perms(0555));
+           },
+       .unprivileged = true,
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kTitleSet, kBannerMaker},
+       .not_shown = {kWizard},
+       .drive = std::nullopt},
+
+      // --- no command interpreter, or one that does not make the report -------------
+      {.name = "InterpreterMissingOnAFreshMachine",
+       .arrange = [](Sandbox& s) { fs::remove_all(s.xdg + "/quorvel"); },
+       .interpreter = Interpreter::kMissing,
+       .exit_status = 2,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kBannerMaker},
+       .not_shown = {kTitleSet, kWizard},
+       .cwd = {{"set.bat", {kTitleBatch}}},
+       .drive = Listing{{"cputest.bat", {kProbeBatch}}}},
+      // The stored count can be read, but nothing took its hidden attribute off, so it
+      // cannot be rewritten: it stays as it was.
+      {.name = "InterpreterMissingWithAStoredCount",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .interpreter = Interpreter::kMissing,
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kBannerMaker},
+       .not_shown = {kTitleSet},
+       .cwd = {{"set.bat", {kTitleBatch}}},
+       .drive = Listing{{"cputest.bat", {kProbeBatch}}, {"cputest.dat", {"1\r\n", kHS}}}},
+      {.name = "ReportNotMade",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .interpreter = Interpreter::kNoReport,
+       .exit_status = 2,
+       .stopped_in = {"main", "START", "SYSINFO", "CAPTURE"},
+       .shown = {kTitleSet, kBannerMaker},
+       .not_shown = {kMenuHead},
+       .drive = kStoredCount},
+      // Only the first 255 bytes of each captured line are kept; the half of a character
+      // cut off at byte 255 shows as "?".
+      {.name = "HugeReport",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .interpreter = Interpreter::kBigReport,
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {"\r\n" + ShownReportLine(16) + ShownReportLine(17) + ShownReportLine(25) +
+                 ShownReportLine(26) + "\r\n" + kMenuHead},
+       .drive = kStoredCount},
+
+      // --- hidden files and folders where the program writes files -----------------
+      {.name = "HiddenTitleBatch",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             Sandbox::Put(s.cwd + "/set.bat", "rem mine\r\n", posix::kHidden);
+           },
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "STARTSCREEN"},
+       .not_shown = {kBannerTop, kTitleSet},
+       .cwd = {{"set.bat", {"rem mine\r\n", posix::kHidden}}},
+       .drive = kStoredCount},
+      {.name = "HiddenProbeBatch",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             Sandbox::Put(s.drive + "/cputest.bat", "rem mine\r\n", posix::kHidden);
+           },
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kTitleSet, kBannerMaker},
+       .not_shown = {kMenuHead},
+       .drive = Listing{{"cputest.bat", {"rem mine\r\n", posix::kHidden}},
+                        {"cputest.dat", {"1\r\n", kHS}}}},
+      {.name = "CoreCountFileIsAFolder",
+       .arrange = [](Sandbox& s) { fs::create_directory(s.drive + "/cputest.dat"); },
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kBannerMaker},
+       .not_shown = {kWizard},
+       .drive = Listing{{"cputest.dat/", kFolder}}},
+      {.name = "ReportNameIsAFolder",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             fs::create_directory(s.cwd + "/test.txt");
+           },
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "SYSINFO", "CAPTURE"},
+       .shown = {kBannerMaker},
+       .not_shown = {kMenuHead},
+       .cwd = {{"test.txt/", kFolder}},
+       .drive = kStoredCount},
+      // The report cannot be made over a read-only "test.txt", so the file is read as
+      // it is; it is not deleted either.
+      {.name = "ReadOnlyReportName",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             Sandbox::Put(s.cwd + "/test.txt", SmallReport());
+             fs::permissions(s.cwd + "/test.txt", fs::perms(0444));
+           },
+       .unprivileged = true,
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {"\r\nmine 16\r\nmine 17\r\nmine 25\r\nmine 26\r\n\r\n" + kMenuHead},
+       .cwd = {{"test.txt", {SmallReport(), posix::kReadOnly}}},
+       .drive = kStoredCount},
+      // A test run of ten timed runs, then the save fails; the folder and what is in it
+      // stay as they were.
+      {.name = "ResultFileNameIsAFolder",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             fs::create_directory(s.cwd + "/" + kResultName);
+             Sandbox::Put(s.cwd + "/" + kResultName + "/notes.txt", "mine\r\n");
+           },
+       .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, "x\r", 600s}, {kSaveRetry, "y\r"}},
+       .exit_status = 5,
+       .stopped_in = {"main", "TEST", "CLASS", "PRINT"},
+       .shown = {kSaving},
+       .cwd = {{kResultName + "/", kFolder}, {kResultName + "/notes.txt", {"mine\r\n"}}},
+       .drive = kStoredCount},
+
+      // --- the core-count file holds noise ------------------------------------------
+      // No count in it: the wizard asks, and its answer replaces the noise.
+      {.name = "CoreCountFileOfNoise",
+       .arrange = [](Sandbox& s) { Sandbox::Put(s.drive + "/cputest.dat", Noise("\xA7"), kHS); },
+       .steps = {{kCoresPrompt, "2\r"}, {kCoresAgainPrompt, "2\r"}, {kMenuPrompt, "\x04"}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kWizard, kMenuHead},
+       .drive = Listing{{"cputest.dat", {"2\r\n", kHS}}}},
+      // Noise after a digit: the digit is the count.
+      {.name = "CoreCountDigitBeforeNoise",
+       .arrange = [](Sandbox& s) { Sandbox::Put(s.drive + "/cputest.dat", Noise("3\xA7"), kHS); },
+       .steps = {{kMenuPrompt, "\x04"}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kMenuHead},
+       .not_shown = {kWizard},
+       .drive = Listing{{"cputest.dat", {"3\r\n", kHS}}}},
+
+      // --- standard input ends at each prompt ---------------------------------------
+      {.name = "InputEndsAtTheMenu",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .steps = {{kMenuPrompt, "\x04"}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .drive = kStoredCount},
+      {.name = "NoStandardInputAtAll",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .close_stdin = true,
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kMenuPrompt},
+       .drive = kStoredCount},
+      // Standard input left in non-blocking mode by whatever ran before: the program
+      // still waits for each line.
+      {.name = "NonBlockingStandardInput",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .nonblocking_stdin = true,
+       .steps = {{kMenuPrompt, "3\r"},
+                 {kCoresPrompt, "2\r"},
+                 {kCoresAgainPrompt, "2\r"},
+                 {kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .drive = Listing{{"cputest.dat", {"2\r\n", kHS}}}},
+      // The program ended during the wizard: the probe's mark stays, visible, and the
+      // next start asks again.
+      {.name = "InputEndsAtTheWizard",
+       .arrange = [](Sandbox& s) { fs::remove_all(s.xdg + "/quorvel"); },
+       .steps = {{kCoresPrompt, "\x04"}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "CORECOUNT", "WIZARD"},
+       .drive = Listing{{"cputest.dat", {"@ \r\n"}}}},
+      {.name = "InputEndsAtTheWizardsSecondEntry",
+       .arrange = [](Sandbox& s) { fs::remove_all(s.xdg + "/quorvel"); },
+       .steps = {{kCoresPrompt, "2\r"}, {kCoresAgainPrompt, "\x04"}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "CORECOUNT", "WIZARD"},
+       .drive = Listing{{"cputest.dat", {"@ \r\n"}}}},
+      // SETCPU has taken the attributes off; the count stays, visible.
+      {.name = "InputEndsAtTheReset",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .steps = {{kMenuPrompt, "3\r"}, {kCoresPrompt, "\x04"}},
+       .exit_status = 100,
+       .stopped_in = {"main", "SETCPU"},
+       .drive = Listing{{"cputest.dat", {"1\r\n"}}}},
+      {.name = "InputEndsAtTheResetsSecondEntry",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .steps = {{kMenuPrompt, "3\r"}, {kCoresPrompt, "2\r"}, {kCoresAgainPrompt, "\x04"}},
+       .exit_status = 100,
+       .stopped_in = {"main", "SETCPU"},
+       .drive = Listing{{"cputest.dat", {"1\r\n"}}}},
+      // After ten timed runs: no result file.
+      {.name = "InputEndsAtTheSavePrompt",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, "\x04", 600s}},
+       .exit_status = 100,
+       .stopped_in = {"main", "TEST", "CLASS"},
+       .drive = kStoredCount},
+      {.name = "InputEndsAtPressEnter",
+       .arrange = [](Sandbox& s) { s.StoredCount("0\r\n"); },
+       .steps = {{kMenuPrompt, "1\r"}, {kPressEnter, "\x04"}},
+       .exit_status = 100,
+       .stopped_in = {"main", "TEST"},
+       .drive = Listing{{"cputest.dat", {"0\r\n", kHS}}}},
+  };
+}
+
+// The unprivileged user and group: nobody and nogroup.
+struct Unprivileged {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<Unprivileged> FindUnprivileged() {
+  const passwd* user = getpwnam("nobody");
+  if (user == nullptr) return std::nullopt;
+  const group* g = getgrnam("nogroup");
+  return Unprivileged{user->pw_uid, g != nullptr ? g->gr_gid : user->pw_gid};
+}
+
+// Gives the sandbox to `to`, except the parts it keeps with the suite's own owner.
+void HandOver(const Sandbox& s, const Unprivileged& to) {
+  // The user must be able to reach the sandbox at all.
+  for (fs::path p = fs::path(s.root).parent_path(); p != p.root_path(); p = p.parent_path()) {
+    ASSERT_NE(fs::status(p).permissions() & fs::perms::others_exec, fs::perms::none)
+        << p << " must be open to every user (set TMPDIR to a folder that is)";
+  }
+  std::vector<fs::path> paths{s.root};
+  for (const auto& entry : fs::recursive_directory_iterator(s.root)) paths.push_back(entry.path());
+  for (const fs::path& p : paths) {
+    if (std::find(s.keep_owner.begin(), s.keep_owner.end(), p.string()) != s.keep_owner.end()) {
+      continue;
+    }
+    ASSERT_EQ(lchown(p.c_str(), to.uid, to.gid), 0) << p;
+  }
+}
+
+void PlaceInterpreter(const Row& row, const Sandbox& s) {
+  const std::string built = testing_support::BinaryDir();
+  fs::copy_file(built + "/quorvel", s.bin + "/quorvel");
+  if (row.interpreter == Interpreter::kMissing) return;
+  if (row.interpreter == Interpreter::kReal) {
+    fs::copy_file(built + "/quorvel-cmd", s.bin + "/quorvel-cmd");
+    return;
+  }
+  // A stand-in that hands every command but systeminfo to the real interpreter.
+  fs::copy_file(built + "/quorvel-cmd", s.bin + "/quorvel-cmd.real");
+  const std::string report = row.interpreter == Interpreter::kBigReport
+                                 ? "exec cat \"${0%/*}/report.txt\" >test.txt"
+                                 : "exit 0";
+  testing_support::WriteBytes(s.bin + "/quorvel-cmd",
+                              "#!/bin/sh\n"
+                              "case \"$2\" in systeminfo*) " +
+                                  report +
+                                  " ;; esac\n"
+                                  "exec \"${0%/*}/quorvel-cmd.real\" \"$@\"\n");
+  fs::permissions(s.bin + "/quorvel-cmd", fs::perms(0755));
+  if (row.interpreter == Interpreter::kBigReport) {
+    testing_support::WriteBytes(s.bin + "/report.txt", BigReport());
+  }
+}
+
+// The terminal's text as the program wrote it: the terminal's own CR before each line
+// end taken out again.
+std::string AsWritten(std::string text) {
+  for (std::size_t at; (at = text.find("\r\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+class Faults : public testing::TestWithParam<Row> {};
+
+TEST_P(Faults, LeaveWhatTheRowStates) {
+  const Row& row = GetParam();
+  const bool root = geteuid() == 0;
+  if (row.needs_root && !root) GTEST_SKIP() << "arranging this row needs root";
+
+  Sandbox s;
+  ASSERT_NO_FATAL_FAILURE(row.arrange(s));
+  PlaceInterpreter(row, s);
+
+  testing_support::PtyOptions options{
+      .program = s.bin + "/quorvel",
+      .env = {"HOME=" + s.root, "XDG_DATA_HOME=" + s.xdg, "LC_ALL=C.UTF-8"},
+      .cwd = s.cwd,
+      .close_stdin = row.close_stdin,
+      .nonblocking_stdin = row.nonblocking_stdin};
+  if (row.unprivileged && root) {
+    // Permission bits stop nothing for root: this row runs as nobody.
+    const auto nobody = FindUnprivileged();
+    ASSERT_TRUE(nobody.has_value()) << "no user \"nobody\" to drop privileges to";
+    ASSERT_EQ(access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) is needed";
+    ASSERT_NO_FATAL_FAILURE(HandOver(s, *nobody));
+    options.args = {"--reuid=" + std::to_string(nobody->uid),
+                    "--regid=" + std::to_string(nobody->gid), "--clear-groups", options.program};
+    options.program = "/usr/bin/setpriv";
+  }
+
+  PtyProcess p(options);
+  for (const Step& step : row.steps) {
+    ASSERT_TRUE(p.WaitFor(step.text, step.timeout))
+        << "waiting for \"" << step.text << "\"; terminal:\n"
+        << p.terminal();
+    p.Type(step.keys);
+  }
+  const int status = p.Wait(60s);
+  const std::string terminal = AsWritten(p.terminal());
+
+  EXPECT_EQ(status, row.exit_status) << terminal;
+  EXPECT_EQ(p.standard_output(),
+            row.stopped_in.empty() ? "" : StopReport(row.exit_status, row.stopped_in));
+  std::size_t from = 0;
+  for (const std::string& text : row.shown) {
+    const auto at = terminal.find(text, from);
+    EXPECT_NE(at, std::string::npos) << "not shown: " << text << "\nterminal:\n" << terminal;
+    if (at != std::string::npos) from = at + text.size();
+  }
+  for (const std::string& text : row.not_shown) {
+    EXPECT_EQ(terminal.find(text), std::string::npos) << "shown: " << text << "\nterminal:\n"
+                                                      << terminal;
+  }
+  EXPECT_EQ(ListFolder(s.cwd), row.cwd);
+  EXPECT_EQ(ListFolder(s.drive), row.drive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Faults, testing::ValuesIn(Rows()),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+}  // namespace
