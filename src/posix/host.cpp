@@ -15,6 +15,7 @@
 #include "posix/escapes.h"
 #include "rt/encoding.h"
 #include "rt/host.h"
+#include "rt/line_splitter.h"
 #include "rt/runerror.h"
 
 extern char** environ;
@@ -80,23 +81,12 @@ class PosixHost final : public rt::Host {
 
   std::optional<std::string> ReadLine() override {
     for (;;) {
-      const auto end = input_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = input_.substr(0, end);
-        input_.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
-      if (input_ended_) {
-        if (input_.empty()) return std::nullopt;
-        std::string line = std::move(input_);
-        input_.clear();
-        return line;
-      }
+      if (auto line = input_.TakeLine()) return line;
+      if (input_ended_) return input_.TakeRest();
       char buffer[4096];
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
-        input_.append(buffer, static_cast<std::size_t>(n));
+        input_.Append(buffer, static_cast<std::size_t>(n));
       } else if (n < 0 && WouldBlock(errno)) {
         AwaitReady(STDIN_FILENO, POLLIN);
       } else if (n == 0 || errno != EINTR) {
@@ -164,7 +154,7 @@ class PosixHost final : public rt::Host {
   int tty_ = -1;
   int out_ = STDERR_FILENO;
   bool gbk_ = false;
-  std::string input_;
+  rt::LineSplitter<char> input_;
   bool input_ended_ = false;
   std::string interpreter_;  // quorvel-cmd's path, found on first use
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "rt/host.h"
+#include "rt/line_splitter.h"
 #include "rt/runerror.h"
 #include "windows/wide.h"
 
@@ -173,45 +174,29 @@ class WindowsHost final : public rt::Host {
  private:
   std::optional<std::string> ReadConsoleLine() {
     for (;;) {
-      const auto end = wide_input_.find(L'\n');
-      if (end != std::wstring::npos) {
-        std::wstring line = wide_input_.substr(0, end);
-        wide_input_.erase(0, end + 1);
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        if (!line.empty() && line.front() == L'\x1A') return std::nullopt;
-        return WideToGbk(line);
+      if (auto line = wide_input_.TakeLine()) {
+        if (!line->empty() && line->front() == L'\x1A') return std::nullopt;
+        return WideToGbk(*line);
       }
       wchar_t buffer[1024];
       DWORD n = 0;
       if (!ReadConsoleW(in_, buffer, static_cast<DWORD>(std::size(buffer)), &n, nullptr) ||
           n == 0) {
-        if (wide_input_.empty()) return std::nullopt;
-        std::wstring line = std::move(wide_input_);
-        wide_input_.clear();
-        return WideToGbk(line);
+        auto rest = wide_input_.TakeRest();
+        if (!rest) return std::nullopt;
+        return WideToGbk(*rest);
       }
-      wide_input_.append(buffer, n);
+      wide_input_.Append(buffer, n);
     }
   }
 
   std::optional<std::string> ReadByteLine() {
     for (;;) {
-      const auto end = input_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = input_.substr(0, end);
-        input_.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
+      if (auto line = input_.TakeLine()) return line;
       char buffer[4096];
       DWORD n = 0;
-      if (!ReadFile(in_, buffer, sizeof buffer, &n, nullptr) || n == 0) {
-        if (input_.empty()) return std::nullopt;
-        std::string line = std::move(input_);
-        input_.clear();
-        return line;
-      }
-      input_.append(buffer, n);
+      if (!ReadFile(in_, buffer, sizeof buffer, &n, nullptr) || n == 0) return input_.TakeRest();
+      input_.Append(buffer, n);
     }
   }
 
@@ -220,8 +205,8 @@ class WindowsHost final : public rt::Host {
   bool out_is_console_ = false;
   HANDLE in_ = nullptr;
   bool in_is_console_ = false;
-  std::wstring wide_input_;
-  std::string input_;
+  rt::LineSplitter<wchar_t> wide_input_;
+  rt::LineSplitter<char> input_;
 };
 
 }  // namespace
