@@ -15,12 +15,9 @@ void BM_Yunsuan(benchmark::State& state) {
   for (auto _ : state) {
     quorvel::YUNSUAN();
   }
-  state.counters["ns_per_comparison"] = benchmark::Counter(
-      kComparisons * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_comparison"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kComparisons,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_comparison"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kComparisons,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Yunsuan)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 

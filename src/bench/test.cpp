@@ -61,10 +61,10 @@ void TEST() {
     Workload();
     const rt::TimeOfDay SJ2 = rt::GetTime();
 
-    std::int32_t seconds = rt::Add(
-        rt::Add(rt::Mul<std::int32_t>(rt::Sub<std::int32_t>(SJ2.hour, SJ1.hour), 3600),
-                rt::Mul<std::int32_t>(rt::Sub<std::int32_t>(SJ2.minute, SJ1.minute), 60)),
-        rt::Sub<std::int32_t>(SJ2.second, SJ1.second));
+    std::int32_t seconds =
+        rt::Add(rt::Add(rt::Mul<std::int32_t>(rt::Sub<std::int32_t>(SJ2.hour, SJ1.hour), 3600),
+                        rt::Mul<std::int32_t>(rt::Sub<std::int32_t>(SJ2.minute, SJ1.minute), 60)),
+                rt::Sub<std::int32_t>(SJ2.second, SJ1.second));
     std::int32_t hundredths = rt::Sub<std::int32_t>(SJ2.hundredths, SJ1.hundredths);
     if (hundredths < 0) {
       hundredths = rt::Add(hundredths, 100);

@@ -1,3 +1,5 @@
 #include "main/program.h"
 
-int main() { return quorvel::RunProgram(); }
+int main() {
+  return quorvel::RunProgram();
+}

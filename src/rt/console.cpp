@@ -39,11 +39,17 @@ void WriteLn(std::string_view text) {
   host().Write(line);
 }
 
-void WriteChar(char c) { host().Write(std::string_view(&c, 1)); }
+void WriteChar(char c) {
+  host().Write(std::string_view(&c, 1));
+}
 
-void WriteInt(std::int64_t v) { host().Write(std::to_string(v)); }
+void WriteInt(std::int64_t v) {
+  host().Write(std::to_string(v));
+}
 
-void WriteReal(Ext v, int decimals) { host().Write(FixedText(v, decimals)); }
+void WriteReal(Ext v, int decimals) {
+  host().Write(FixedText(v, decimals));
+}
 
 std::uint32_t ReadUnsigned() {
   auto v = ParseUnsigned(NumberText());
@@ -62,12 +68,20 @@ char ReadChar() {
   return line.empty() ? '\r' : line[0];
 }
 
-void WaitEnter() { NextLine(); }
+void WaitEnter() {
+  NextLine();
+}
 
-void ClrScr() { host().ClearScreen(); }
+void ClrScr() {
+  host().ClearScreen();
+}
 
-void Delay(std::uint32_t milliseconds) { host().Sleep(milliseconds); }
+void Delay(std::uint32_t milliseconds) {
+  host().Sleep(milliseconds);
+}
 
-TimeOfDay GetTime() { return host().Now(); }
+TimeOfDay GetTime() {
+  return host().Now();
+}
 
 }  // namespace rt

@@ -49,10 +49,9 @@ std::string Decimal(U128 v) {
   std::string digits;
   do {
     // Long division by 10 in 32-bit limbs.
-    std::uint32_t limbs[4] = {static_cast<std::uint32_t>(v.hi >> 32),
-                              static_cast<std::uint32_t>(v.hi),
-                              static_cast<std::uint32_t>(v.lo >> 32),
-                              static_cast<std::uint32_t>(v.lo)};
+    std::uint32_t limbs[4] = {
+        static_cast<std::uint32_t>(v.hi >> 32), static_cast<std::uint32_t>(v.hi),
+        static_cast<std::uint32_t>(v.lo >> 32), static_cast<std::uint32_t>(v.lo)};
     std::uint64_t rem = 0;
     for (auto& limb : limbs) {
       std::uint64_t cur = (rem << 32) | limb;
@@ -184,7 +183,8 @@ std::int64_t RoundEven(Ext x) {
   }
   const int s = -x.exponent;  // 1..64
   const std::uint64_t whole = s == 64 ? 0 : x.significand >> s;
-  const std::uint64_t fraction = s == 64 ? x.significand : x.significand & ((std::uint64_t{1} << s) - 1);
+  const std::uint64_t fraction =
+      s == 64 ? x.significand : x.significand & ((std::uint64_t{1} << s) - 1);
   const std::uint64_t half = std::uint64_t{1} << (s - 1);
   std::uint64_t r = whole;
   if (fraction > half || (fraction == half && (whole & 1) != 0)) ++r;

@@ -5,8 +5,12 @@ namespace {
 Host* installed = nullptr;
 }
 
-Host& host() { return installed != nullptr ? *installed : SystemHost(); }
+Host& host() {
+  return installed != nullptr ? *installed : SystemHost();
+}
 
-void UseHost(Host* h) { installed = h; }
+void UseHost(Host* h) {
+  installed = h;
+}
 
 }  // namespace rt

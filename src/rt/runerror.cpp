@@ -38,7 +38,9 @@ Frame::Frame(std::string_view name) noexcept {
   ++depth;
 }
 
-Frame::~Frame() { --depth; }
+Frame::~Frame() {
+  --depth;
+}
 
 std::vector<std::string> RunErrorReport(int code) {
   std::size_t shown = depth < kMaxLevels ? depth : kMaxLevels;
@@ -58,8 +60,12 @@ void RunError(int code) {
   std::abort();  // a host's Stop never comes back
 }
 
-void RangeError() { RunError(kRangeError); }
+void RangeError() {
+  RunError(kRangeError);
+}
 
-void OverflowError() { RunError(kOverflow); }
+void OverflowError() {
+  RunError(kOverflow);
+}
 
 }  // namespace rt

@@ -13,18 +13,26 @@ constexpr std::size_t kChunk = 1 << 16;
 
 }  // namespace
 
-TextOut::TextOut(std::string_view name) { Check(File::Create(name, file_)); }
+TextOut::TextOut(std::string_view name) {
+  Check(File::Create(name, file_));
+}
 
 void TextOut::Write(std::string_view text) {
   pending_.append(text);
   if (pending_.size() >= kChunk) Flush();
 }
 
-void TextOut::WriteChar(char c) { Write(std::string_view(&c, 1)); }
+void TextOut::WriteChar(char c) {
+  Write(std::string_view(&c, 1));
+}
 
-void TextOut::WriteUnsigned(std::uint64_t v) { Write(std::to_string(v)); }
+void TextOut::WriteUnsigned(std::uint64_t v) {
+  Write(std::to_string(v));
+}
 
-void TextOut::WriteReal(Ext v, int decimals) { Write(FixedText(v, decimals)); }
+void TextOut::WriteReal(Ext v, int decimals) {
+  Write(FixedText(v, decimals));
+}
 
 void TextOut::WriteLn(std::string_view text) {
   Write(text);
@@ -41,7 +49,9 @@ void TextOut::Close() {
   Check(file_.Close());
 }
 
-TextIn::TextIn(std::string_view name) { Check(File::OpenRead(name, file_)); }
+TextIn::TextIn(std::string_view name) {
+  Check(File::OpenRead(name, file_));
+}
 
 int TextIn::Peek() {
   if (ended_) return -1;
@@ -85,6 +95,8 @@ std::string TextIn::ReadLine() {
   return line;
 }
 
-void TextIn::Close() { Check(file_.Close()); }
+void TextIn::Close() {
+  Check(file_.Close());
+}
 
 }  // namespace rt

@@ -10,8 +10,8 @@
 #include "main/state.h"
 #include "quorvel_texts.h"
 #include "rt/encoding.h"
-#include "support/fake_host.h"
 #include "support/environment.h"
+#include "support/fake_host.h"
 #include "support/work_dir.h"
 
 namespace {

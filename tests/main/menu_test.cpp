@@ -15,9 +15,10 @@ GTEST_TEST(Menu, ShowsItsLinesAndReadsTheChoice) {
   scope.host.input = {"  3 xyz"};
   quorvel::Menu();
   EXPECT_EQ(quorvel::CHOICE, 3);
-  const std::string want = "\r\n" + std::string(txt::MENU_HEAD) + "\r\n" + std::string(txt::MENU_1) +
-                           "\r\n" + std::string(txt::MENU_2) + "\r\n" + std::string(txt::MENU_3) +
-                           "\r\n\r\n" + std::string(txt::MENU_PROMPT) + "  3 xyz\r\n\r\n";
+  const std::string want = "\r\n" + std::string(txt::MENU_HEAD) + "\r\n" +
+                           std::string(txt::MENU_1) + "\r\n" + std::string(txt::MENU_2) + "\r\n" +
+                           std::string(txt::MENU_3) + "\r\n\r\n" + std::string(txt::MENU_PROMPT) +
+                           "  3 xyz\r\n\r\n";
   EXPECT_EQ(scope.host.output, want);
 }
 
@@ -27,10 +28,10 @@ GTEST_TEST(Menu, EntriesAndTheChoiceTheyMake) {
     int choice;  // -1: stops with run-time error 106
   };
   const Case cases[] = {
-      {{"+1"}, 1},        {{"03"}, 3},         {{"$3"}, 3},          {{"x3"}, 3},
-      {{"%10"}, 2},       {{"", "  ", "2"}, 2}, {{"0"}, 0},          {{"65535"}, 65535},
-      {{"65536"}, 0},     {{"4294967295"}, 0}, {{"-1"}, -1},         {{"a"}, -1},
-      {{"1.0"}, -1},      {{"1a"}, -1},        {{"+"}, -1},          {{"4294967296"}, -1},
+      {{"+1"}, 1},    {{"03"}, 3},          {{"$3"}, 3},  {{"x3"}, 3},
+      {{"%10"}, 2},   {{"", "  ", "2"}, 2}, {{"0"}, 0},   {{"65535"}, 65535},
+      {{"65536"}, 0}, {{"4294967295"}, 0},  {{"-1"}, -1}, {{"a"}, -1},
+      {{"1.0"}, -1},  {{"1a"}, -1},         {{"+"}, -1},  {{"4294967296"}, -1},
   };
   for (const auto& c : cases) {
     HostScope scope;

@@ -7,8 +7,8 @@
 #include "posix/attributes.h"
 #include "profile/corecount.h"
 #include "quorvel_texts.h"
-#include "support/work_dir.h"
 #include "support/fake_host.h"
+#include "support/work_dir.h"
 
 namespace {
 

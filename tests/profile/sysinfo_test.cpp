@@ -4,8 +4,8 @@
 
 #include "main/state.h"
 #include "profile/sysinfo.h"
-#include "support/work_dir.h"
 #include "support/fake_host.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -56,9 +56,11 @@ TEST_F(CaptureTest, PicksLinesByPosition) {
       {0, 40, {"L16", "L24", "L25"}},
       {1, 40, {"L16", "L17", "L25", "L26"}},
       {9, 40, {"L16", "L17", "L18", "L19", "L20", "L21", "L22", "L23", "L24", "L25", "L33", "L34"}},
-      {16, 60, {"L16", "L17", "L18", "L19", "L20", "L21", "L22", "L23", "L24", "L25", "L26", "L27",
-                "L28", "L29", "L30", "L31", "L32", "L40", "L41"}},
-      {4, 15, Lines(7, "")},                          // shorter than 16 lines
+      {16,
+       60,
+       {"L16", "L17", "L18", "L19", "L20", "L21", "L22", "L23", "L24", "L25", "L26", "L27", "L28",
+        "L29", "L30", "L31", "L32", "L40", "L41"}},
+      {4, 15, Lines(7, "")},  // shorter than 16 lines
       {4, 30, {"L16", "L17", "L18", "L19", "L20", "L28", "L29"}},
       {4, 28, {"L16", "L17", "L18", "L19", "L20", "L28", ""}},  // past the end: empty
   };

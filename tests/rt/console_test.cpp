@@ -27,9 +27,9 @@ GTEST_TEST(Reads, StopWithTheirCodes) {
     bool is_signed;
     int code;
   };
-  for (const auto& c : {Case{{"1a"}, false, 106}, Case{{"-1"}, false, 106},
-                        Case{{"4294967296"}, false, 106}, Case{{"2147483648"}, true, 106},
-                        Case{{}, false, 100}, Case{{"", "  "}, true, 100}}) {
+  for (const auto& c :
+       {Case{{"1a"}, false, 106}, Case{{"-1"}, false, 106}, Case{{"4294967296"}, false, 106},
+        Case{{"2147483648"}, true, 106}, Case{{}, false, 100}, Case{{"", "  "}, true, 100}}) {
     HostScope scope;
     scope.host.input = c.input;
     try {

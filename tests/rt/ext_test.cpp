@@ -20,16 +20,15 @@ struct TextCase {
 class FixedTextTable : public testing::TestWithParam<TextCase> {};
 
 TEST_P(FixedTextTable, Writes) {
-  EXPECT_EQ(FixedText(GetParam().value, GetParam().decimals), GetParam().text)
-      << GetParam().value;
+  EXPECT_EQ(FixedText(GetParam().value, GetParam().decimals), GetParam().text) << GetParam().value;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FixedTextTable,
     testing::Values(TextCase{9.9996, 3, "10.000"}, TextCase{0.5, 2, "0.50"},
-                    TextCase{12, 2, "12.00"}, TextCase{0.05, 2, "0.05"},
-                    TextCase{1.37, 2, "1.37"}, TextCase{3.09, 2, "3.09"}, TextCase{0, 3, "0.000"},
-                    TextCase{0, 2, "0.00"}, TextCase{-1.5, 2, "-1.50"},
+                    TextCase{12, 2, "12.00"}, TextCase{0.05, 2, "0.05"}, TextCase{1.37, 2, "1.37"},
+                    TextCase{3.09, 2, "3.09"}, TextCase{0, 3, "0.000"}, TextCase{0, 2, "0.00"},
+                    TextCase{-1.5, 2, "-1.50"},
                     TextCase{0.0005, 3, "0.001"},    // the double lies just above a half
                     TextCase{0.0015, 3, "0.002"},    // and this one just above too
                     TextCase{2.675, 2, "2.67"},      // the double lies just below 2.675
@@ -63,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QuotientCase{70, 28, 2, "2.500"}, QuotientCase{350, 28, 12, "12.500"},
                     QuotientCase{70, 4, 18, "17.500"}, QuotientCase{350, 4, 88, "87.500"},
                     QuotientCase{70, 700, 0, "0.100"}, QuotientCase{350, 700, 0, "0.500"},
-                    QuotientCase{350, 1.37, 255, "255.474"}, QuotientCase{350, 2.92, 120, "119.863"},
+                    QuotientCase{350, 1.37, 255, "255.474"},
+                    QuotientCase{350, 2.92, 120, "119.863"},
                     QuotientCase{350, 2.93, 119, "119.454"}, QuotientCase{350, 17.94, 20, "19.509"},
                     QuotientCase{350, 17.95, 19, "19.499"}, QuotientCase{350, 0.69, 507, "507.246"},
                     QuotientCase{70, -2.5, -28, "-28.000"}, QuotientCase{1, 3, 0, "0.333"},

@@ -26,14 +26,14 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsignedCase{"4294967295", 4294967295u}, UnsignedCase{"$FFFFFFFF", 4294967295u},
                     UnsignedCase{"%11111111111111111111111111111111", 4294967295u},
                     // no number
-                    UnsignedCase{"4294967296", std::nullopt}, UnsignedCase{"$100000000", std::nullopt},
-                    UnsignedCase{"-1", std::nullopt}, UnsignedCase{"-0", std::nullopt},
-                    UnsignedCase{"a", std::nullopt}, UnsignedCase{"1.0", std::nullopt},
-                    UnsignedCase{"1a", std::nullopt}, UnsignedCase{"+", std::nullopt},
-                    UnsignedCase{"$", std::nullopt}, UnsignedCase{"0x", std::nullopt},
-                    UnsignedCase{"%2", std::nullopt}, UnsignedCase{"&8", std::nullopt},
-                    UnsignedCase{"++1", std::nullopt}, UnsignedCase{"$-1", std::nullopt},
-                    UnsignedCase{"", std::nullopt}));
+                    UnsignedCase{"4294967296", std::nullopt},
+                    UnsignedCase{"$100000000", std::nullopt}, UnsignedCase{"-1", std::nullopt},
+                    UnsignedCase{"-0", std::nullopt}, UnsignedCase{"a", std::nullopt},
+                    UnsignedCase{"1.0", std::nullopt}, UnsignedCase{"1a", std::nullopt},
+                    UnsignedCase{"+", std::nullopt}, UnsignedCase{"$", std::nullopt},
+                    UnsignedCase{"0x", std::nullopt}, UnsignedCase{"%2", std::nullopt},
+                    UnsignedCase{"&8", std::nullopt}, UnsignedCase{"++1", std::nullopt},
+                    UnsignedCase{"$-1", std::nullopt}, UnsignedCase{"", std::nullopt}));
 
 struct SignedCase {
   const char* text;

@@ -20,9 +20,7 @@ class TextFileTest : public testing::Test {
     std::remove(path_.c_str());
   }
   void TearDown() override { std::remove(path_.c_str()); }
-  void Put(const std::string& bytes) {
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
+  void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string Get() {
     std::ifstream in(path_, std::ios::binary);
     std::stringstream s;
@@ -34,7 +32,9 @@ class TextFileTest : public testing::Test {
 };
 
 TEST_F(TextFileTest, LinesEndAtCrLfLfOrCrAndStopAtCtrlZ) {
-  Put(std::string("one\r\ntwo\nthree\rfour\r\n\r\nsix\x1A" "hidden\r\n"));
+  Put(
+      std::string("one\r\ntwo\nthree\rfour\r\n\r\nsix\x1A"
+                  "hidden\r\n"));
   rt::TextIn in(path_);
   for (const char* want : {"one", "two", "three", "four", "", "six", "", ""}) {
     EXPECT_EQ(in.ReadLine(), want);

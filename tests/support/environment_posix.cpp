@@ -10,7 +10,9 @@ std::optional<std::string> GetEnv(const std::string& name) {
   return std::string(value);
 }
 
-bool HostIsWindows() { return false; }
+bool HostIsWindows() {
+  return false;
+}
 
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   if (value) {

@@ -10,7 +10,9 @@ std::optional<std::string> GetEnv(const std::string& name) {
   return std::string(value);
 }
 
-bool HostIsWindows() { return true; }
+bool HostIsWindows() {
+  return true;
+}
 
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   // An empty value removes the variable.
