@@ -2,16 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/score_lines.h"
 #include "rt/encoding.h"
 #include "support/pty_process.h"
 
@@ -135,27 +133,10 @@ GTEST_TEST(Session, WizardTestRunSavedAndFarewell) {
       << screen << "\nfile:\n"
       << file;
 
-  // The score, bar and grade follow from the figure shown.  An 80-bit long double is the
-  // extended precision the rules ask for, where the compiler has it.
-  const double a = std::stod(figure);
-  if (LDBL_MANT_DIG == 64 && a > 0) {
-    const long double bar = std::nearbyintl(70.0L / a);
-    const long double points = 350.0L / a;
-    const long double fen = std::nearbyintl(points);
-    char score[64];
-    std::snprintf(score, sizeof score, "%.3Lf", points);
-    EXPECT_EQ(score_line, "  您的CPU的得分为:" + std::string(static_cast<std::size_t>(bar), '#') +
-                              " " + score + "分");
-    const char* grades[] = {" 7级：极差 (+﹏+)~狂晕",   " 6级：很差 o(︶︿︶)o唉",
-                            " 5级：差 ( ⊙ _ ⊙ )勉强吧", " 4级：一般 ( ^_^ )不错嘛",
-                            " 3级：好 (*^__^*) 嘻嘻……", " 2级：很好 ( ⊙o⊙ )哇"};
-    std::string grade;
-    if (fen >= 120 && fen <= 500) {
-      grade = " 1级：极好 o(≧v≦)o~~好棒";
-    } else if (fen >= 1 && fen < 120) {
-      grade = grades[static_cast<int>(fen) / 20];
-    }
-    EXPECT_EQ(grade_line, "  您的计算机运算性能评价为:" + grade);
+  // The score, bar and grade follow from the figure shown.
+  if (const auto expected = testing_support::ExpectedScoreLines(figure)) {
+    EXPECT_EQ(score_line, expected->score);
+    EXPECT_EQ(grade_line, expected->grade);
   }
 }
 

@@ -4,22 +4,136 @@
 // that terminal in the locale's encoding (UTF-8 here), and whose line input reads the
 // keys typed there.  The program's standard output stays apart, as on Windows.
 //
-// QUORVEL_WINDOWS_EXE names the program (the windows-e2e test preset sets it, with a
-// Wine prefix of the Windows build tree).
+// Wine's console is drawn, not passed through: each write shows up on its own between
+// cursor controls, a run of blanks may come out as a cursor move, a row of the buffer
+// holds 80 characters whatever their width (a long line wraps where a Chinese console
+// would not), and a cleared screen is drawn as every row erased in turn.  What the screen
+// shows is read back with that in mind.
+//
+// The result file's bytes are the same as the POSIX build's for the same figures: the
+// result-file unit tests run the same fixtures on both hosts.  Here the file is held to
+// what this run's screen showed.
+//
+// QUORVEL_WINDOWS_EXE names the program (the windows-e2e test preset sets it, with
+// WINEPREFIX, the Wine prefix of the Windows build tree, whose drive C the program uses).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "e2e/score_lines.h"
+#include "rt/encoding.h"
 #include "support/matchers.h"
 #include "support/pty_process.h"
+#include "support/work_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
+
+const char kBoxTop[] = "       ************************************************************";
+const char kShow[] = "\x1b[?25h";
+const char kHide[] = "\x1b[?25l";
+
+void EraseAll(std::string& text, std::string_view what) {
+  for (std::size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
+}
+
+// Characters in a piece of UTF-8 text: what a row of Wine's console buffer counts.
+std::size_t Characters(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The lines Wine drew for a stretch of fresh rows: cursor visibility and line erasing taken
+// out, a cursor move to the right put back as the blanks it skips, and a row that the buffer
+// wrapped at 80 characters joined to the row after it.
+std::vector<std::string> DrawnLines(std::string_view stream) {
+  std::string text;
+  for (std::size_t i = 0; i < stream.size();) {
+    if (stream[i] != '\x1b' || stream.substr(i, 2) != "\x1b[") {
+      text += stream[i++];
+      continue;
+    }
+    std::size_t end = i + 2;
+    while (end < stream.size() && (stream[end] < '@' || stream[end] > '~')) ++end;
+    if (end == stream.size()) break;
+    if (stream[end] == 'C') {
+      const std::string count(stream.substr(i + 2, end - i - 2));
+      text.append(count.empty() ? 1 : std::stoul(count), ' ');
+    }
+    i = end + 1;
+  }
+  std::vector<std::string> lines;
+  bool joining = false;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string row = text.substr(at, end - at);
+    if (joining) {
+      lines.back() += row;
+    } else {
+      lines.push_back(row);
+    }
+    joining = Characters(row) == 80;
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The first drawn line that begins with `prefix`; empty when there is none.
+std::string LineStartingWith(const std::vector<std::string>& lines, std::string_view prefix) {
+  for (const auto& line : lines) {
+    if (line.starts_with(prefix)) return line;
+  }
+  return {};
+}
+
+// The screens drawn from `from` on, cut at every cleared screen: what came before the first
+// clear, then what each clear was followed by (a clear drawn more than once counts once).
+std::vector<std::string> ClearedScreens(const std::string& stream, std::size_t from) {
+  const std::string clear = "\x1b[H\x1b[K";  // cursor home and erase: only a clear draws it
+  std::vector<std::string> screens;
+  std::size_t at = from;
+  bool after_clear = false;
+  for (;;) {
+    const std::size_t next = stream.find(clear, at);
+    std::string piece = stream.substr(at, next - at);
+    EraseAll(piece, kHide);
+    EraseAll(piece, kShow);
+    if (piece.starts_with("\x1b[H")) piece.erase(0, 3);
+    if (!(after_clear && piece.empty() && next != std::string::npos)) screens.push_back(piece);
+    if (next == std::string::npos) return screens;
+    const std::size_t shown = stream.find(kShow, next);  // the erased rows end here
+    if (shown == std::string::npos) return screens;
+    at = shown + std::string_view(kShow).size();
+    after_clear = true;
+  }
+}
+
+// What `wine cmd /c COMMAND` writes to its standard output.
+std::string WineCommand(const std::string& command) {
+  const std::string line = std::string(QUORVEL_WINE) + " cmd /c " + command + " 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(line.c_str(), "r")) {
+    std::array<char, 256> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+      out.append(buffer.data(), n);
+    }
+    pclose(pipe);
+  }
+  return out;
+}
 
 class WineSession : public testing::Test {
  protected:
@@ -30,34 +144,65 @@ class WineSession : public testing::Test {
     }
     exe_ = exe;
     ASSERT_TRUE(std::filesystem::exists(exe_)) << exe_ << ": build the windows preset first";
+    const char* prefix = std::getenv("WINEPREFIX");
+    const char* home = std::getenv("HOME");
+    drive_c_ = prefix != nullptr && *prefix != '\0'
+                   ? std::filesystem::path(prefix) / "drive_c"
+                   : std::filesystem::path(home != nullptr ? home : "") / ".wine" / "drive_c";
+    // A fresh drive C as far as the program goes: no core count stored.
+    std::error_code ignored;
+    std::filesystem::remove(drive_c_ / "cputest.dat", ignored);
   }
 
-  // quorvel.exe under Wine, in a new empty current folder.  Wine's console takes the
-  // terminal into raw mode only when the program first reads; keys typed before that
-  // would meet the terminal's line discipline, which turns Enter into a line feed that
-  // Wine's console takes for Ctrl-J.  So the terminal starts raw, as Wine would set it.
+  // quorvel.exe under Wine in a 25-row terminal, in a new empty current folder.  Wine's
+  // console takes the terminal into raw mode only when the program first reads; keys typed
+  // before that would meet the terminal's line discipline, which turns Enter into a line
+  // feed that Wine's console takes for Ctrl-J.  So the terminal starts raw, as Wine would
+  // set it.
   PtyProcess Start() {
-    const std::string folder = testing_support::MakeTempDir();
+    folder_ = testing_support::MakeTempDir();
     return PtyProcess({.program = QUORVEL_WINE,
                        .args = {exe_},
                        .env = {"LC_ALL=C.UTF-8", "WINEDEBUG=-all"},
-                       .cwd = folder,
+                       .cwd = folder_,
+                       .rows = 25,
                        .raw = true});
   }
 
   std::string exe_;
+  std::filesystem::path drive_c_;
+  std::filesystem::path folder_;
 };
 
-TEST_F(WineSession, MenuTestRunAndExit) {
+// One whole run on a fresh drive C: the window title and banner, the first-run wizard, a
+// test saved to the result file, and the farewell box scrolled up in 37 frames.
+TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   PtyProcess p = Start();
+  // The title batch is written in GBK, as a Chinese Windows' command interpreter reads it;
+  // Wine's reads it in code page 437, so only the title's ASCII parts come out as written.
   // Wine's start-up is slow, above all when it first sets up its prefix.
-  ASSERT_TRUE(p.WaitFor("选项：", 120s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor(" 2.退出程序", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("\x1b]0;Quorvel -- quorvel v1.7   ", 120s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("BY QUIRN    ", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("v1.7   QQ:271828\x07", 10s)) << p.terminal();
+  for (const char* piece :
+       {kBoxTop, "Quorvel", "说明:本程序通过CPU运算1000位不同符号所有的组合方案数",
+        "总时间越少能定量地说明您的CPU运算速度越快!", "制作：BY QUIRN", "版本：v1.7", kBoxTop}) {
+    ASSERT_TRUE(p.WaitFor(piece, 10s)) << piece << "\n" << p.terminal();
+  }
+
+  // No core count stored: the first-run wizard, its two entries agreeing.
+  ASSERT_TRUE(p.WaitFor("系统初始化向导...", 30s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
+  p.Type("1\r");
+  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
+  p.Type("1\r");
+  ASSERT_TRUE(p.WaitFor("系统初始化完成。", 10s)) << p.terminal();
+
+  ASSERT_TRUE(p.WaitFor("选项：", 30s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("2.退出程序", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请输入选项：", 10s)) << p.terminal();
   p.Type("1\r");
   ASSERT_TRUE(p.WaitFor("正在测试中", 10s)) << p.terminal();
-  // Wine draws each write on its own, between cursor controls, and blanks as cursor
-  // moves: what one line shows is waited for piece by piece.
   for (int run = 1; run <= 10; ++run) {
     ASSERT_TRUE(p.WaitFor("正在进行第", 120s)) << p.terminal();
     ASSERT_TRUE(p.WaitFor(std::to_string(run), 10s)) << p.terminal();
@@ -65,13 +210,88 @@ TEST_F(WineSession, MenuTestRunAndExit) {
   }
   ASSERT_TRUE(p.WaitFor("测试完毕！", 120s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("您的CPU平均用时为：", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("秒", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("n:否)：", 10s)) << p.terminal();
+  const std::string shown = p.terminal();
+  p.Type("y\r");
+  ASSERT_TRUE(p.WaitFor("正在生成测试结果到本程序目录,请稍后...", 30s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("生成测试结果完毕。", 30s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("文件名为：CPU运算速度测试结果", 10s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("请按回车键继续...", 10s)) << p.terminal();
   p.Type("\r");
-  ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+
+  // Back at the menu, with no wizard this time.
+  ASSERT_TRUE(p.WaitFor(kBoxTop, 30s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("选项：", 30s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请输入选项：", 10s)) << p.terminal();
+  const std::string second_start = p.terminal().substr(shown.size());
+  EXPECT_EQ(second_start.find("系统初始化向导"), std::string::npos) << second_start;
+  const std::size_t farewell_from = p.terminal().size();
+  const auto quit_at = std::chrono::steady_clock::now();
   p.Type("2\r");
-  EXPECT_EQ(p.Wait(60s), 0) << p.terminal();
+  EXPECT_EQ(p.Wait(120s), 0) << p.terminal();
+  EXPECT_GE(std::chrono::steady_clock::now() - quit_at, 22200ms);
   EXPECT_EQ(p.standard_output(), "");
+
+  // The menu's clear, then 37 frames, each ended by a clear; nothing after the last.
+  const std::vector<std::string> screens = ClearedScreens(p.terminal(), farewell_from);
+  ASSERT_EQ(screens.size(), 1u + 37 + 1) << p.terminal().substr(farewell_from);
+  std::string first;  // frame 1: 24 empty lines, then the box's top line
+  for (int i = 0; i < 24; ++i) first += "\r\n";
+  EXPECT_EQ(screens[1], first + kBoxTop + "\r\n");
+  EXPECT_EQ(screens[37], std::string(kBoxTop) + "\r\n");  // frame 37: the box's bottom line
+  EXPECT_EQ(screens[38], "");
+
+  // The batches and the captured report are gone again.
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "set.bat"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "test.txt"));
+  EXPECT_FALSE(std::filesystem::exists(drive_c_ / "cputest.bat"));
+  // The core count the wizard took, hidden again.  Wine's attrib applies only the last
+  // flag of a call, so "+s +h" leaves the file hidden but not system: H is what the
+  // program can be held to here.
+  EXPECT_EQ(testing_support::ReadBytes((drive_c_ / "cputest.dat").string()), "1\r\n");
+  const std::string attributes = WineCommand("attrib 'c:\\cputest.dat'");
+  const std::size_t path_at = attributes.find("c:\\cputest.dat");
+  ASSERT_NE(path_at, std::string::npos) << attributes;
+  EXPECT_NE(attributes.substr(0, path_at).find('H'), std::string::npos) << attributes;
+
+  // The figures the screen showed, from the average to the save prompt.
+  const auto from = shown.rfind("\r\n", shown.rfind("您的CPU平均用时为：")) + 2;
+  const auto lines = DrawnLines(std::string_view(shown).substr(from, shown.rfind("您是否") - from));
+  const std::string average_prefix = "  您的CPU平均用时为：  ";
+  const std::string average = LineStartingWith(lines, average_prefix);
+  ASSERT_TRUE(average.ends_with("秒")) << shown.substr(from);
+  const std::string figure =
+      average.substr(average_prefix.size(), average.size() - average_prefix.size() - 3);
+  const std::string score_line = LineStartingWith(lines, "  您的CPU的得分为:");
+  const std::string grade_line = LineStartingWith(lines, "  您的计算机运算性能评价为:");
+  ASSERT_FALSE(score_line.empty()) << shown.substr(from);
+  ASSERT_FALSE(grade_line.empty()) << shown.substr(from);
+
+  // The result file in the current folder holds the same lines, in GBK with CR LF.  Wine's
+  // systeminfo writes an empty report, so the platform lines (core count 1: four of them)
+  // are the indent alone.
+  const std::string file =
+      rt::GbkToUtf8(testing_support::ReadBytes((folder_ / " CPU运算速度-测试结果.txt").string()));
+  std::istringstream in(file);
+  std::vector<std::string> file_lines;
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_TRUE(line.ends_with('\r')) << file;
+    line.pop_back();
+    file_lines.push_back(line);
+  }
+  std::string platform = "\r\n测试平台：\r\n\r\n";
+  for (int i = 0; i < 4; ++i) platform += "     \r\n";
+  EXPECT_NE(file.find(platform + "\r\n测试结果：\r\n"), std::string::npos) << file;
+  EXPECT_THAT(file_lines, testing::Contains("  您的CPU平均用时为：" + figure + "秒")) << file;
+  EXPECT_THAT(file_lines, testing::Contains(score_line)) << file;
+  EXPECT_THAT(file_lines, testing::Contains(grade_line)) << file;
+
+  // The score, bar and grade follow from the figure shown.
+  if (const auto expected = testing_support::ExpectedScoreLines(figure)) {
+    EXPECT_EQ(score_line, expected->score);
+    EXPECT_EQ(grade_line, expected->grade);
+  }
 }
 
 TEST_F(WineSession, AnEntryThatIsNoNumberStopsWithAReportOnStandardOutput) {
@@ -81,14 +301,19 @@ TEST_F(WineSession, AnEntryThatIsNoNumberStopsWithAReportOnStandardOutput) {
   };
   // A letter after the digit, and Ctrl-Z, which ends the console's input.
   for (const auto& c : {Case{"1a\r", 106}, Case{"\x1a\r", 100}}) {
+    std::error_code ignored;
+    std::filesystem::remove(drive_c_ / "cputest.dat", ignored);
     PtyProcess p = Start();
-    ASSERT_TRUE(p.WaitFor("  请输入选项：", 120s)) << p.terminal();
+    ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 120s)) << p.terminal();
     p.Type(c.keys);
     EXPECT_EQ(p.Wait(60s), c.code) << p.terminal();
     EXPECT_THAT(p.standard_output(),
                 testing_support::FullyMatches("Runtime error " + std::to_string(c.code) +
                                               R"( at \$[0-9A-F]{8}\r\n(  \$[0-9A-F]{8}\r\n)+\r\n)"))
         << c.keys;
+    // No count was stored: the file holds only the probe's mark, and the next start asks
+    // again.
+    EXPECT_EQ(testing_support::ReadBytes((drive_c_ / "cputest.dat").string()), "@ \r\n") << c.keys;
   }
 }
 
