@@ -155,10 +155,11 @@ class WineSession : public testing::Test {
   }
 
   // quorvel.exe under Wine in a 25-row terminal, in a new empty current folder.  Wine's
-  // console takes the terminal into raw mode only when the program first reads; keys typed
-  // before that would meet the terminal's line discipline, which turns Enter into a line
-  // feed that Wine's console takes for Ctrl-J.  So the terminal starts raw, as Wine would
-  // set it.
+  // console takes the terminal into raw mode only when the program first reads, and drops
+  // what was typed before; typed earlier still, keys would meet the terminal's line
+  // discipline, which turns Enter into a line feed that Wine's console takes for Ctrl-J.
+  // So the terminal starts raw but for its line mode, and the first keys wait until Wine
+  // has switched that off (WaitForRawInput).
   PtyProcess Start() {
     folder_ = testing_support::MakeTempDir();
     return PtyProcess({.program = QUORVEL_WINE,
@@ -193,6 +194,7 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   // No core count stored: the first-run wizard, its two entries agreeing.
   ASSERT_TRUE(p.WaitFor("系统初始化向导...", 30s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitForRawInput(30s)) << p.terminal();
   p.Type("1\r");
   ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
   p.Type("1\r");
@@ -305,6 +307,7 @@ TEST_F(WineSession, AnEntryThatIsNoNumberStopsWithAReportOnStandardOutput) {
     std::filesystem::remove(drive_c_ / "cputest.dat", ignored);
     PtyProcess p = Start();
     ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 120s)) << p.terminal();
+    ASSERT_TRUE(p.WaitForRawInput(30s)) << p.terminal();
     p.Type(c.keys);
     EXPECT_EQ(p.Wait(60s), c.code) << p.terminal();
     EXPECT_THAT(p.standard_output(),

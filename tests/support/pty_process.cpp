@@ -27,6 +27,7 @@ PtyProcess::PtyProcess(const PtyOptions& options) {
   termios* initial = nullptr;
   if (options.raw) {
     cfmakeraw(&mode);
+    mode.c_lflag |= ICANON | ECHO;
     initial = &mode;
   }
   pid_ = forkpty(&master_, nullptr, initial, &size);
@@ -94,6 +95,17 @@ bool PtyProcess::WaitFor(std::string_view text, std::chrono::milliseconds timeou
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     if (!Pump(std::min(left, std::chrono::milliseconds(100)))) return false;
+  }
+}
+
+bool PtyProcess::WaitForRawInput(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    termios mode{};
+    if (tcgetattr(master_, &mode) != 0) return false;
+    if ((mode.c_lflag & ICANON) == 0) return true;
+    if (Clock::now() > deadline) return false;
+    if (!Pump(std::chrono::milliseconds(20))) return false;
   }
 }
 

@@ -21,7 +21,10 @@ struct PtyOptions {
   bool nonblocking_stdin = false;     // start it with reads of the terminal not waiting
   unsigned short rows = 25;
   unsigned short cols = 80;
-  // Starts the terminal in raw mode: no echo, no line editing, CR stays CR.
+  // Starts the terminal raw for output (a line end stays CR LF) and for the keys (CR stays
+  // CR), but still in line mode with echo.  A program that takes the terminal into raw mode
+  // for its own reads (Wine's console does so at the first read, and drops the keys that
+  // were typed before) clears line mode; WaitForRawInput sees it.
   bool raw = false;
 };
 
@@ -37,6 +40,9 @@ class PtyProcess {
   // Reads the terminal until `text` has appeared after the read position, which then moves past
   // it.  False when the time runs out or the program ends first.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout);
+  // Waits until the program has taken the terminal out of line mode, reading what it
+  // shows meanwhile.  False when the time runs out or the program ends first.
+  bool WaitForRawInput(std::chrono::milliseconds timeout);
   // Waits for the program to end; its exit status, or -1 on a signal or time-out.
   int Wait(std::chrono::milliseconds timeout);
 
