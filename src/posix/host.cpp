@@ -145,7 +145,7 @@ class PosixHost final : public rt::Host {
 
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
     std::string text;
-    for (const auto& line : report) text += line + "\n";
+    for (const auto& line : report) text += line + "\r\n";
     WriteAll(STDOUT_FILENO, text);
     _exit(code);
   }

@@ -47,6 +47,7 @@ std::vector<std::string> RunErrorReport(int code) {
   std::vector<std::string> lines;
   std::uint32_t at = shown > 0 ? levels[shown - 1] : LocationOf("main");
   lines.push_back("Runtime error " + std::to_string(code) + " at $" + Hex8(at));
+  lines.push_back("  $" + Hex8(at));
   for (std::size_t i = shown; i-- > 1;) {
     lines.push_back("  $" + Hex8(levels[i - 1]));
   }

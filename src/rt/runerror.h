@@ -1,12 +1,14 @@
 // The run-time error stop: the one way the program ends on a failure.
 //
 //   Runtime error 106 at $0040A3C0
+//     $0040A3C0
 //     $00401F20
 //     $00401010
 //   (empty line)
 //
-// goes to standard output and the exit status is the code.  The first location is
-// the procedure that failed, then one line per calling level above it.  Locations are
+// goes to standard output, each line ended by CR LF, and the exit status is the code.
+// The location of the procedure that failed stands in the first line and again in the
+// second, then comes one line per calling level above it.  Locations are
 // fixed per procedure (see Frame), so a report reads the same on every run.
 #pragma once
 

@@ -136,7 +136,7 @@ std::string StopReport(int code, const std::vector<std::string>& levels) {
   std::deque<rt::Frame> frames;
   for (const std::string& name : levels) frames.emplace_back(name);
   std::string text;
-  for (const std::string& line : rt::RunErrorReport(code)) text += line + "\n";
+  for (const std::string& line : rt::RunErrorReport(code)) text += line + "\r\n";
   return text;
 }
 

@@ -150,7 +150,7 @@ GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
   EXPECT_EQ(p.Wait(10s), 106);
   EXPECT_THAT(
       p.standard_output(),
-      testing::MatchesRegex("Runtime error 106 at \\$[0-9A-F]{8}\n(  \\$[0-9A-F]{8}\n)+\n"));
+      testing::MatchesRegex("Runtime error 106 at \\$[0-9A-F]{8}\r\n(  \\$[0-9A-F]{8}\r\n)+\r\n"));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(ProgramTest, ABadEntryStopsWith106) {
     FAIL();
   } catch (const Stopped& s) {
     EXPECT_EQ(s.code, 106);
-    EXPECT_EQ(s.report.size(), 4u);  // the menu, START and main, then the empty line
+    EXPECT_EQ(s.report.size(), 5u);  // the menu twice, START and main, then the empty line
   }
 }
 

@@ -56,12 +56,14 @@ GTEST_TEST(RunErrorReport, NamesEachCallingLevel) {
     FAIL();
   } catch (const Stopped& s) {
     EXPECT_EQ(s.code, 106);
-    ASSERT_EQ(s.report.size(), 3u);
+    ASSERT_EQ(s.report.size(), 4u);
     EXPECT_THAT(s.report[0],
                 testing_support::FullyMatches(R"(Runtime error 106 at \$[0-9A-F]{8})"));
-    EXPECT_THAT(s.report[1], testing_support::FullyMatches(R"(  \$[0-9A-F]{8})"));
-    EXPECT_EQ(s.report[2], "");
-    EXPECT_NE(s.report[0].substr(s.report[0].size() - 8), s.report[1].substr(3));
+    const std::string failed_in = s.report[0].substr(s.report[0].size() - 8);
+    EXPECT_EQ(s.report[1], "  $" + failed_in);  // START, where the error came
+    EXPECT_THAT(s.report[2], testing_support::FullyMatches(R"(  \$[0-9A-F]{8})"));
+    EXPECT_NE(s.report[2].substr(3), failed_in);  // main, the level above
+    EXPECT_EQ(s.report[3], "");
   }
 }
 
