@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::int32_t kRuns = 10;
 constexpr std::int32_t kSecondsPerDay = 86400;
+constexpr std::int32_t kLongestRun = 32767;  // whole seconds that one run's time can hold
 
 // num / den rounded to the nearest integer, an exact half to the even neighbour.
 std::int64_t RoundedQuotient(std::int64_t num, std::int64_t den) {
@@ -70,8 +71,20 @@ void TEST() {
       hundredths = rt::Add(hundredths, 100);
       seconds = rt::Sub(seconds, 1);
     }
-    // The readings carry no date: a run across midnight ends "before" it began.
-    if (seconds < 0) seconds = rt::Add(seconds, kSecondsPerDay);
+    // The readings carry no date: a run across midnight ends "before" it began, and
+    // gets its day back.  A clock set back during the run (by hand, by a time service,
+    // at the end of daylight-saving time) leaves no time that can be told: that run
+    // counts as 0.00 s.  A clock set forward by more than 9 hours counts as the
+    // longest run the figures can hold.
+    if (seconds < 0) {
+      if (seconds + kSecondsPerDay <= kLongestRun) {
+        seconds = rt::Add(seconds, kSecondsPerDay);
+      } else {
+        seconds = 0;
+        hundredths = 0;
+      }
+    }
+    if (seconds > kLongestRun) seconds = kLongestRun;
     TIME[J] = rt::Narrow<std::int16_t>(seconds);
     TIME1[J] = rt::Narrow<std::int16_t>(hundredths);
   }

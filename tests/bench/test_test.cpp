@@ -92,6 +92,13 @@ TEST_F(TestRun, ElapsedTimeOfOneRun) {
       {{At(9, 59, 59, 0), At(10, 0, 1, 0)}, "  2.00"},
       {{At(23, 59, 59, 50), At(0, 0, 1, 20)}, "  1.70"},  // across midnight: a day added
       {{At(23, 59, 59, 99), At(0, 0, 0, 0)}, "  0.01"},
+      // The clock set back during the run: nothing can be told, the run counts as 0.
+      {{At(12, 0, 0, 50), At(12, 0, 0, 40)}, "  0.00"},
+      {{At(2, 30, 0, 0), At(1, 30, 5, 0)}, "  0.00"},  // daylight-saving time ends
+      {{At(15, 0, 0, 0), At(14, 59, 59, 99)}, "  0.00"},
+      // Set forward past what a run's time can hold: the longest it can.
+      {{At(1, 0, 0, 0), At(11, 0, 0, 25)}, "  32767.25"},
+      {{At(20, 0, 0, 0), At(5, 6, 7, 0)}, "  32767.00"},  // across midnight, as long as fits
   };
   for (const auto& c : cases) {
     scope_.host.output.clear();
