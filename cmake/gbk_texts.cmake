@@ -5,8 +5,11 @@
 # (never part of a GBK character) split the converted bytes again.
 
 file(READ "${IN}" content)
-# A CMake list splits at ";": hide semicolons while the table is a list.
+# A CMake list splits at ";", but not inside square brackets: hide all three while the
+# table is a list.
 string(REPLACE ";" "@SEMICOLON@" content "${content}")
+string(REPLACE "[" "@OPEN@" content "${content}")
+string(REPLACE "]" "@CLOSE@" content "${content}")
 string(REPLACE "\r" "" content "${content}")
 string(REPLACE "\n" ";" lines "${content}")
 set(names "")
@@ -20,6 +23,8 @@ foreach(line IN LISTS lines)
   endif()
   list(APPEND names "${CMAKE_MATCH_1}")
   string(REPLACE "@SEMICOLON@" ";" text "${CMAKE_MATCH_2}")
+  string(REPLACE "@OPEN@" "[" text "${text}")
+  string(REPLACE "@CLOSE@" "]" text "${text}")
   string(APPEND body "${text}\n")
 endforeach()
 
