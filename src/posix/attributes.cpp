@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "posix/paths.h"
 #include "rt/runerror.h"
@@ -18,16 +19,20 @@ constexpr const char* kXattrName = "user.DOSATTRIB";
 constexpr unsigned kKept = kHidden | kSystem;
 constexpr mode_t kSystemMode = S_IXGRP;
 constexpr mode_t kHiddenMode = S_IXOTH;
+// Files whose owner may run them (programs, or every file of a FAT disk mounted with
+// the usual masks) use their execute bits for that: they keep no attributes in the mode.
+constexpr mode_t kRunnable = S_IXUSR;
 
 // The file system keeps no user extended attributes.
 bool XattrsMissing(int err) {
   return err == ENOTSUP || err == EOPNOTSUPP;
 }
 
-// "0x26" (hexadecimal after "0x", a trailing NUL allowed) as bits; false for anything
-// else, such as the binary form newer Samba versions write.
+// "0x26" (hexadecimal after "0x") as bits.  Newer Samba versions put the same text,
+// ended by a NUL, in front of a binary block; only the text is read.  False for
+// anything else.
 bool ParseDosAttrib(std::string_view text, unsigned& bits) {
-  if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  text = text.substr(0, text.find('\0'));
   if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
     return false;
   }
@@ -58,19 +63,24 @@ struct XattrValue {
 
 XattrValue ReadXattr(const std::string& path) {
   XattrValue v;
-  char buffer[64];
-  const ssize_t n = getxattr(path.c_str(), kXattrName, buffer, sizeof buffer);
-  if (n >= 0) {
-    v.readable = ParseDosAttrib(std::string_view(buffer, static_cast<std::size_t>(n)), v.bits);
-  } else if (errno != ERANGE) {  // ERANGE: a long value, not ours; it counts as unreadable
-    v.err = errno;
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = getxattr(path.c_str(), kXattrName, buffer.data(), buffer.size());
+    if (n >= 0) {
+      v.readable =
+          ParseDosAttrib(std::string_view(buffer.data(), static_cast<std::size_t>(n)), v.bits);
+      return v;
+    }
+    if (errno != ERANGE || buffer.size() >= 65536) break;
+    buffer.resize(buffer.size() * 4);  // a long binary block behind the text
   }
+  if (errno != ERANGE) v.err = errno;  // a value beyond any Samba's counts as unreadable
   return v;
 }
 
 unsigned GetFromMode(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return 0;
+  if (stat(path.c_str(), &st) != 0 || (st.st_mode & kRunnable) != 0) return 0;
   return ((st.st_mode & kSystemMode) != 0 ? kSystem : 0u) |
          ((st.st_mode & kHiddenMode) != 0 ? kHidden : 0u);
 }
@@ -78,6 +88,10 @@ unsigned GetFromMode(const std::string& path) {
 int SetInMode(const std::string& path, unsigned attributes) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return WindowsError(errno, path);
+  if ((st.st_mode & kRunnable) != 0) {
+    // Its execute bits are permissions: it has no attributes, and can be given none.
+    return (attributes & kKept) == 0 ? 0 : rt::kAccessDenied;
+  }
   mode_t mode = st.st_mode & 07777 & ~(kSystemMode | kHiddenMode);
   if ((attributes & kSystem) != 0) mode |= kSystemMode;
   if ((attributes & kHidden) != 0) mode |= kHiddenMode;

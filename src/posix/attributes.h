@@ -5,7 +5,9 @@
 //    "user.DOSATTRIB" holds the bits as text ("0x26"), the way Samba keeps them, so a
 //    share of the drive-C folder shows the same attributes to Windows;
 //  - where it does not (tmpfs on older kernels, some overlay mounts), the file's mode
-//    keeps them: the group execute bit is "system", the others execute bit "hidden".
+//    keeps them: the group execute bit is "system", the others execute bit "hidden",
+//    for a file whose owner execute bit is clear.  A file its owner may run uses those
+//    bits as permissions: it has neither attribute there, and setting one is refused.
 // Either way the attributes live with the file itself: they go when it is deleted, and
 // a new file of the same name starts plain.
 #pragma once

@@ -40,11 +40,11 @@ std::string DriveCFolder() {
 }
 
 int HostPath(std::string_view name, std::string& path) {
-  std::string rest(IsDriveC(name) ? name.substr(3) : name);
+  // Converted first: the second byte of a GBK character may be a backslash's.
+  std::string rest = rt::GbkToUtf8(IsDriveC(name) ? name.substr(3) : name);
   for (char& c : rest) {
     if (c == '\\') c = '/';
   }
-  rest = rt::GbkToUtf8(rest);
   if (!IsDriveC(name)) {
     path = rest;
     return 0;

@@ -79,6 +79,37 @@ GTEST_TEST(Attributes, ModeBitsKeepTheOtherPermissions) {
   EXPECT_EQ(Mode("f.dat"), 0640u);
 }
 
+// The mode keeps attributes only for files that their owner may not run: elsewhere the
+// execute bits are permissions (programs, every file of a FAT disk mounted with the
+// usual masks), and such a file would otherwise read as hidden and system.
+GTEST_TEST(Attributes, ModeBitsOfAFileItsOwnerMayRunAreNoAttributes) {
+  WorkDir dir;
+  dir.Put("f.dat", "");
+  struct Case {
+    mode_t mode;
+    unsigned read;
+  };
+  const Case cases[] = {
+      {0644, 0u},
+      {0755, 0u},
+      {0775, 0u},
+      {0711, 0u},
+      {0654, kSystem},
+      {0645, kHidden},
+      {0655, kHidden | kSystem},
+  };
+  for (const auto& c : cases) {
+    chmod("f.dat", c.mode);
+    EXPECT_EQ(posix::GetAttributes("f.dat", AttributeStore::kModeBits), c.read)
+        << std::oct << c.mode;
+  }
+  // Such a file cannot be given an attribute there; taking none off changes nothing.
+  chmod("f.dat", 0755);
+  EXPECT_EQ(posix::SetAttributes("f.dat", kHidden, AttributeStore::kModeBits), 5);
+  EXPECT_EQ(posix::SetAttributes("f.dat", 0, AttributeStore::kModeBits), 0);
+  EXPECT_EQ(Mode("f.dat"), 0755u);
+}
+
 GTEST_TEST(Attributes, XattrKeepsTheBitsItDoesNotManage) {
   WorkDir dir;
   if (!FolderHasXattrs(dir.path())) GTEST_SKIP() << "no user extended attributes here";
@@ -95,6 +126,11 @@ GTEST_TEST(Attributes, XattrKeepsTheBitsItDoesNotManage) {
   ASSERT_EQ(setxattr("f.dat", "user.DOSATTRIB", "0x21", 4, 0), 0);
   ASSERT_EQ(posix::SetAttributes("f.dat", kHidden | kSystem), 0);
   EXPECT_EQ(value(), "0x27");
+  EXPECT_EQ(posix::GetAttributes("f.dat"), kHidden | kSystem);
+  // Newer Samba versions write the text, a NUL and a binary block: the text counts.
+  std::string samba("0x26", 5);
+  samba.append(300, '\x01');
+  ASSERT_EQ(setxattr("f.dat", "user.DOSATTRIB", samba.data(), samba.size(), 0), 0);
   EXPECT_EQ(posix::GetAttributes("f.dat"), kHidden | kSystem);
   // A value in a form we do not read counts as no attributes.
   ASSERT_EQ(setxattr("f.dat", "user.DOSATTRIB", "\x03\x00\x03\x00", 4, 0), 0);
