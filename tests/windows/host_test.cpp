@@ -106,8 +106,9 @@ GTEST_TEST(WindowsHost, RedirectedInputArrivesAsGbkLines) {
 GTEST_TEST(WindowsHost, AnErrorStopReportsOnStandardOutputWithCrLf) {
   const Outcome o = RunProbe(L"stop");
   EXPECT_EQ(o.exit_code, 106u);
-  EXPECT_THAT(o.out,
-              FullyMatches(R"(Runtime error 106 at \$[0-9A-F]{8}\r\n  \$[0-9A-F]{8}\r\n\r\n)"));
+  EXPECT_THAT(
+      o.out,
+      FullyMatches(R"(Runtime error 106 at \$([0-9A-F]{8})\r\n  \$\1\r\n  \$[0-9A-F]{8}\r\n\r\n)"));
   EXPECT_EQ(o.err, "");
 }
 
