@@ -40,6 +40,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
 
+// How long a wait for the screen may take.  Wine is slow at times: on a new prefix its
+// console takes about 10 s over the first key typed, and a busy machine adds to that.  A
+// wait ends as soon as its text shows, so the bound only stops a program that hangs.
+constexpr auto kWait = 120s;
+
 const char kBoxTop[] = "       ************************************************************";
 const char kShow[] = "\x1b[?25h";
 const char kHide[] = "\x1b[?25l";
@@ -182,50 +187,50 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   // The title batch is written in GBK, as a Chinese Windows' command interpreter reads it;
   // Wine's reads it in code page 437, so only the title's ASCII parts come out as written.
   // Wine's start-up is slow, above all when it first sets up its prefix.
-  ASSERT_TRUE(p.WaitFor("\x1b]0;Quorvel -- quorvel v1.7   ", 120s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("BY QUIRN    ", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("v1.7   QQ:271828\x07", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("\x1b]0;Quorvel -- quorvel v1.7   ", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("BY QUIRN    ", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("v1.7   QQ:271828\x07", kWait)) << p.terminal();
   for (const char* piece :
        {kBoxTop, "Quorvel", "说明:本程序通过CPU运算1000位不同符号所有的组合方案数",
         "总时间越少能定量地说明您的CPU运算速度越快!", "制作：BY QUIRN", "版本：v1.7", kBoxTop}) {
-    ASSERT_TRUE(p.WaitFor(piece, 10s)) << piece << "\n" << p.terminal();
+    ASSERT_TRUE(p.WaitFor(piece, kWait)) << piece << "\n" << p.terminal();
   }
 
   // No core count stored: the first-run wizard, its two entries agreeing.
-  ASSERT_TRUE(p.WaitFor("系统初始化向导...", 30s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitForRawInput(30s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("系统初始化向导...", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitForRawInput(kWait)) << p.terminal();
   p.Type("1\r");
-  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", kWait)) << p.terminal();
   p.Type("1\r");
-  ASSERT_TRUE(p.WaitFor("系统初始化完成。", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("系统初始化完成。", kWait)) << p.terminal();
 
-  ASSERT_TRUE(p.WaitFor("选项：", 30s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("2.退出程序", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("请输入选项：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("选项：", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("2.退出程序", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请输入选项：", kWait)) << p.terminal();
   p.Type("1\r");
-  ASSERT_TRUE(p.WaitFor("正在测试中", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("正在测试中", kWait)) << p.terminal();
   for (int run = 1; run <= 10; ++run) {
-    ASSERT_TRUE(p.WaitFor("正在进行第", 120s)) << p.terminal();
-    ASSERT_TRUE(p.WaitFor(std::to_string(run), 10s)) << p.terminal();
-    ASSERT_TRUE(p.WaitFor("次测试", 10s)) << p.terminal();
+    ASSERT_TRUE(p.WaitFor("正在进行第", kWait)) << p.terminal();
+    ASSERT_TRUE(p.WaitFor(std::to_string(run), kWait)) << p.terminal();
+    ASSERT_TRUE(p.WaitFor("次测试", kWait)) << p.terminal();
   }
-  ASSERT_TRUE(p.WaitFor("测试完毕！", 120s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("您的CPU平均用时为：", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("n:否)：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("测试完毕！", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("您的CPU平均用时为：", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("n:否)：", kWait)) << p.terminal();
   const std::string shown = p.terminal();
   p.Type("y\r");
-  ASSERT_TRUE(p.WaitFor("正在生成测试结果到本程序目录,请稍后...", 30s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("生成测试结果完毕。", 30s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("文件名为：CPU运算速度测试结果", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("请按回车键继续...", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("正在生成测试结果到本程序目录,请稍后...", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("生成测试结果完毕。", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("文件名为：CPU运算速度测试结果", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请按回车键继续...", kWait)) << p.terminal();
   p.Type("\r");
 
   // Back at the menu, with no wizard this time.
-  ASSERT_TRUE(p.WaitFor(kBoxTop, 30s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("选项：", 30s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("请输入选项：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(kBoxTop, kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("选项：", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请输入选项：", kWait)) << p.terminal();
   const std::string second_start = p.terminal().substr(shown.size());
   EXPECT_EQ(second_start.find("系统初始化向导"), std::string::npos) << second_start;
   const std::size_t farewell_from = p.terminal().size();
@@ -306,8 +311,8 @@ TEST_F(WineSession, AnEntryThatIsNoNumberStopsWithAReportOnStandardOutput) {
     std::error_code ignored;
     std::filesystem::remove(drive_c_ / "cputest.dat", ignored);
     PtyProcess p = Start();
-    ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 120s)) << p.terminal();
-    ASSERT_TRUE(p.WaitForRawInput(30s)) << p.terminal();
+    ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", kWait)) << p.terminal();
+    ASSERT_TRUE(p.WaitForRawInput(kWait)) << p.terminal();
     p.Type(c.keys);
     EXPECT_EQ(p.Wait(60s), c.code) << p.terminal();
     EXPECT_THAT(p.standard_output(),
