@@ -77,7 +77,7 @@ void TEST() {
     // counts as 0.00 s.  A clock set forward by more than 9 hours counts as the
     // longest run the figures can hold.
     if (seconds < 0) {
-      if (seconds + kSecondsPerDay <= kLongestRun) {
+      if (seconds <= kLongestRun - kSecondsPerDay) {
         seconds = rt::Add(seconds, kSecondsPerDay);
       } else {
         seconds = 0;
