@@ -41,6 +41,15 @@ std::string FileBytes(const std::filesystem::path& name) {
 
 const char kBoxTop[] = "       ************************************************************";
 
+// What quorvel-cmd's attrib lists for the core-count file on the drive C under `home`.
+std::string CoreCountAttributes(const std::string& home) {
+  PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel-cmd",
+                .args = {"/c", "attrib", "c:\\cputest.dat"},
+                .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8"}});
+  p.Wait(10s);
+  return p.terminal();
+}
+
 // The terminal's stream from `from` on, cut into the frames between clear-screen
 // sequences, with the terminal's own CR before each line end taken out again.
 std::vector<std::string> Frames(const std::string& stream, std::size_t from) {
@@ -58,9 +67,9 @@ std::vector<std::string> Frames(const std::string& stream, std::size_t from) {
 }
 
 // One run in a terminal of 25 rows on a fresh drive C: the window title and banner, the
-// first-run wizard, a test saved to the result file, and the farewell box scrolled up in
-// 37 frames of 600 ms each.
-GTEST_TEST(Session, WizardTestRunSavedAndFarewell) {
+// first-run wizard, a test saved to the result file, a new core count, and the farewell
+// box scrolled up in 37 frames of 600 ms each.
+GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   const std::string home = testing_support::MakeTempDir();
   PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
                 .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8"},
@@ -95,6 +104,21 @@ GTEST_TEST(Session, WizardTestRunSavedAndFarewell) {
   p.Type("\r");
   ASSERT_TRUE(p.WaitFor("\x1b[H\x1b[2J", 10s)) << p.terminal();  // the screen is cleared
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+
+  // The count is hidden and system while the menu waits; choice 3 stores a new one.
+  const std::string dat = home + "/.local/share/quorvel/drive_c/cputest.dat";
+  const std::string hidden_system = "A  SH      " + dat;
+  EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));
+  p.Type("3\r");
+  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
+  p.Type("2\r");
+  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
+  p.Type("2\r");
+  ASSERT_TRUE(p.WaitFor("重设CPU核数完成。", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  EXPECT_EQ(FileBytes(dat), "2\r\n");
+  EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));
+
   const std::size_t farewell_from = p.terminal().size();
   const auto quit_at = std::chrono::steady_clock::now();
   p.Type("2\r");
@@ -110,6 +134,7 @@ GTEST_TEST(Session, WizardTestRunSavedAndFarewell) {
   EXPECT_EQ(frames[0], first + kBoxTop + "\r\n");
   EXPECT_EQ(frames[36], std::string(kBoxTop) + "\r\n");  // frame 37: the box's bottom line
   EXPECT_EQ(frames[37], "");
+  EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));  // between runs
 
   // What the screen showed, from the average to the save prompt.
   const auto shown = LinesBetween(screen, "  您的CPU平均用时为：", "  您是否需要保存");
