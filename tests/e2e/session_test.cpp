@@ -41,6 +41,14 @@ std::string FileBytes(const std::filesystem::path& name) {
 
 const char kBoxTop[] = "       ************************************************************";
 
+// Answers both prompts for the core count with `count`.
+void EnterCoreCount(PtyProcess& p, const std::string& count) {
+  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
+  p.Type(count + "\r");
+  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
+  p.Type(count + "\r");
+}
+
 // What quorvel-cmd's attrib lists for the core-count file on the drive C under `home`.
 std::string CoreCountAttributes(const std::string& home) {
   PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel-cmd",
@@ -82,10 +90,7 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   ASSERT_TRUE(p.WaitFor(kBoxTop, 10s)) << p.terminal();
   // a fresh drive C: the first-run wizard asks for the core count
   ASSERT_TRUE(p.WaitFor("系统初始化向导...", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
-  p.Type("1\r");
-  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
-  p.Type("1\r");
+  ASSERT_NO_FATAL_FAILURE(EnterCoreCount(p, "1"));
   ASSERT_TRUE(p.WaitFor("系统初始化完成。", 10s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("选项：", 10s)) << p.terminal();
   EXPECT_FALSE(std::filesystem::exists(home + "/set.bat"));
@@ -110,10 +115,7 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   const std::string hidden_system = "A  SH      " + dat;
   EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));
   p.Type("3\r");
-  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
-  p.Type("2\r");
-  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
-  p.Type("2\r");
+  ASSERT_NO_FATAL_FAILURE(EnterCoreCount(p, "2"));
   ASSERT_TRUE(p.WaitFor("重设CPU核数完成。", 10s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
   EXPECT_EQ(FileBytes(dat), "2\r\n");
