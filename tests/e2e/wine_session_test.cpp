@@ -186,7 +186,6 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   PtyProcess p = Start();
   // The title batch is written in GBK, as a Chinese Windows' command interpreter reads it;
   // Wine's reads it in code page 437, so only the title's ASCII parts come out as written.
-  // Wine's start-up is slow, above all when it first sets up its prefix.
   ASSERT_TRUE(p.WaitFor("\x1b]0;Quorvel -- quorvel v1.7   ", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("BY QUIRN    ", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("v1.7   QQ:271828\x07", kWait)) << p.terminal();
