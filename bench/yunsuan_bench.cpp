@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/yunsuan.h"
-#include "main/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "rt/console.h"
-#include "rt/host.h"
+#include "host/host.h"
 #include "rt/number.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "bench/print.h"
 
 #include "bench/score.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "quorvel_texts.h"
 #include "rt/checked.h"
 #include "rt/console.h"

@@ -2,7 +2,7 @@
 
 #include "bench/class.h"
 #include "bench/yunsuan.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "quorvel_texts.h"
 #include "rt/checked.h"
 #include "rt/console.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "rt/checked.h"
 #include "rt/runerror.h"
 

@@ -12,12 +12,12 @@
 
 #include "cmd/host_facts.h"
 #include "cmd/report.h"
-#include "posix/attributes.h"
-#include "posix/escapes.h"
-#include "posix/paths.h"
+#include "host/posix/attributes.h"
+#include "host/posix/escapes.h"
+#include "host/posix/paths.h"
 #include "quorvel_texts.h"
-#include "rt/encoding.h"
-#include "rt/host.h"
+#include "host/encoding.h"
+#include "host/host.h"
 #include "rt/runerror.h"
 
 namespace quorvel::cmd {

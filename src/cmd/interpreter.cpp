@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "cmd/commands.h"
-#include "posix/attributes.h"
-#include "posix/paths.h"
+#include "host/posix/attributes.h"
+#include "host/posix/paths.h"
 #include "quorvel_texts.h"
-#include "rt/encoding.h"
-#include "rt/file.h"
-#include "rt/host.h"
+#include "host/encoding.h"
+#include "host/file.h"
+#include "host/host.h"
 #include "rt/runerror.h"
 
 namespace quorvel::cmd {

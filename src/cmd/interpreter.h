@@ -18,7 +18,7 @@ class Output {
   virtual void Write(std::string_view gbk) = 0;
 };
 
-// The console of quorvel-cmd: the host's console (see rt/host.h).
+// The console of quorvel-cmd: the host's console (see host/host.h).
 Output& Console();
 
 class Interpreter {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quorvel_texts.h"
-#include "rt/encoding.h"
+#include "host/encoding.h"
 
 namespace quorvel::cmd {
 namespace {

@@ -1,5 +1,5 @@
 #include "main/program.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "quorvel_texts.h"
 #include "rt/console.h"
 #include "rt/runerror.h"

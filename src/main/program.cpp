@@ -1,7 +1,7 @@
 #include "main/program.h"
 
 #include "bench/test.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "profile/corecount.h"
 #include "rt/console.h"
 #include "rt/runerror.h"

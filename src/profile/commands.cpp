@@ -1,6 +1,6 @@
 #include "profile/commands.h"
 
-#include "rt/host.h"
+#include "host/host.h"
 
 namespace quorvel {
 

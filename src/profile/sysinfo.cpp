@@ -1,6 +1,6 @@
 #include "profile/sysinfo.h"
 
-#include "main/state.h"
+#include "state/state.h"
 #include "profile/commands.h"
 #include "rt/console.h"
 #include "rt/runerror.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "rt/ext.h"
-#include "rt/host.h"
+#include "host/host.h"
 
 namespace rt {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "rt/checked.h"
-#include "rt/host.h"
+#include "host/host.h"
 
 namespace rt {
 namespace {

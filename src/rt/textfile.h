@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "rt/ext.h"
-#include "rt/file.h"
+#include "host/file.h"
 
 namespace rt {
 

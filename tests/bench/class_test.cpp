@@ -7,9 +7,9 @@
 
 #include "bench/class.h"
 #include "bench/score.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "quorvel_texts.h"
-#include "rt/encoding.h"
+#include "host/encoding.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "bench/test.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "quorvel_texts.h"
 #include "support/fake_host.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "bench/yunsuan.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "posix/attributes.h"
-#include "rt/file.h"
+#include "host/posix/attributes.h"
+#include "host/file.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 

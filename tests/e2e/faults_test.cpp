@@ -29,7 +29,7 @@
 #include <system_error>
 #include <vector>
 
-#include "posix/attributes.h"
+#include "host/posix/attributes.h"
 #include "rt/runerror.h"
 #include "support/fake_host.h"
 #include "support/pty_process.h"

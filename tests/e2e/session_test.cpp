@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "e2e/score_lines.h"
-#include "rt/encoding.h"
+#include "host/encoding.h"
 #include "support/pty_process.h"
 
 namespace {

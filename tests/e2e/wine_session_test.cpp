@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "e2e/score_lines.h"
-#include "rt/encoding.h"
+#include "host/encoding.h"
 #include "support/matchers.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "main/program.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "quorvel_texts.h"
 #include "support/fake_host.h"
 

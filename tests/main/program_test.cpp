@@ -4,7 +4,7 @@
 
 #include "bench/test.h"
 #include "main/program.h"
-#include "main/state.h"
+#include "state/state.h"
 #include "quorvel_texts.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "main/state.h"
-#include "posix/attributes.h"
+#include "state/state.h"
+#include "host/posix/attributes.h"
 #include "profile/corecount.h"
 #include "quorvel_texts.h"
 #include "support/fake_host.h"

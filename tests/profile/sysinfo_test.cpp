@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "main/state.h"
+#include "state/state.h"
 #include "profile/sysinfo.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"

@@ -1,7 +1,7 @@
 #include "support/fake_host.h"
 
-#include "main/state.h"
-#include "rt/encoding.h"
+#include "state/state.h"
+#include "host/encoding.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rt/host.h"
+#include "host/host.h"
 
 namespace testing_support {
 

@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "rt/console.h"
-#include "rt/encoding.h"
-#include "rt/host.h"
+#include "host/encoding.h"
+#include "host/host.h"
 #include "rt/runerror.h"
-#include "windows/wide.h"
+#include "host/windows/wide.h"
 
 namespace {
 

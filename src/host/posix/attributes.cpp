@@ -1,4 +1,4 @@
-#include "posix/attributes.h"
+#include "host/posix/attributes.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "posix/paths.h"
+#include "host/posix/paths.h"
 #include "rt/runerror.h"
 
 namespace posix {

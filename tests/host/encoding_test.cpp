@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "rt/encoding.h"
+#include "host/encoding.h"
 
 namespace {
 

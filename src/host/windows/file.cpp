@@ -1,13 +1,13 @@
 // Files on Windows: the program's GBK names go to the wide file API as they are, and
 // failures come back as Windows' own error numbers.
-#include "rt/file.h"
+#include "host/file.h"
 
 #include <windows.h>
 
 #include <utility>
 
 #include "rt/runerror.h"
-#include "windows/wide.h"
+#include "host/windows/wide.h"
 
 namespace rt {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "rt/encoding.h"
-#include "windows/wide.h"
+#include "host/encoding.h"
+#include "host/windows/wide.h"
 
 namespace windows {
 namespace {

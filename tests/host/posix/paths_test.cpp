@@ -1,4 +1,4 @@
-#include "posix/paths.h"
+#include "host/posix/paths.h"
 
 #include <gtest/gtest.h>
 

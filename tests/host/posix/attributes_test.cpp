@@ -1,4 +1,4 @@
-#include "posix/attributes.h"
+#include "host/posix/attributes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "rt/file.h"
+#include "host/file.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 

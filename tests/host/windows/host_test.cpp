@@ -13,7 +13,7 @@
 
 #include "support/fake_host.h"
 #include "support/matchers.h"
-#include "windows/wide.h"
+#include "host/windows/wide.h"
 
 namespace {
 

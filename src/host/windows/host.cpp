@@ -11,10 +11,10 @@
 #include <iterator>
 #include <string>
 
-#include "rt/host.h"
-#include "rt/line_splitter.h"
+#include "host/host.h"
+#include "host/line_splitter.h"
 #include "rt/runerror.h"
-#include "windows/wide.h"
+#include "host/windows/wide.h"
 
 namespace windows {
 namespace {

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "rt/file.h"
+#include "host/file.h"
 #include "support/fake_host.h"
-#include "windows/wide.h"
+#include "host/windows/wide.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rt/encoding.h"
+#include "host/encoding.h"
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -2,9 +2,9 @@
 //
 // Everything that differs between hosts (the console, the clock, pauses, child
 // processes and the way the program ends with an error) goes through `Host`.
-// The real hosts live in src/posix and src/windows; tests install an in-memory
+// The real hosts live in src/host/posix and src/host/windows; tests install an in-memory
 // host with a scripted clock and an instant delay.  Files are reached through
-// rt/file.h, whose implementation is chosen per host at build time.
+// host/file.h, whose implementation is chosen per host at build time.
 #pragma once
 
 #include <cstdint>

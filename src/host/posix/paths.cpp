@@ -1,11 +1,11 @@
-#include "posix/paths.h"
+#include "host/posix/paths.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "rt/encoding.h"
+#include "host/encoding.h"
 #include "rt/runerror.h"
 
 namespace posix {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "posix/escapes.h"
-#include "rt/encoding.h"
-#include "rt/host.h"
-#include "rt/line_splitter.h"
+#include "host/posix/escapes.h"
+#include "host/encoding.h"
+#include "host/host.h"
+#include "host/line_splitter.h"
 #include "rt/runerror.h"
 
 extern char** environ;

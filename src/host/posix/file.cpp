@@ -1,4 +1,4 @@
-#include "rt/file.h"
+#include "host/file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "posix/attributes.h"
-#include "posix/paths.h"
+#include "host/posix/attributes.h"
+#include "host/posix/paths.h"
 #include "rt/runerror.h"
 
 namespace rt {

@@ -1,6 +1,6 @@
 // A file of the host, named as the program names it: GBK bytes, a backslash between
 // folders, "c:\" for the root of drive C.  Each host maps such names to its own file
-// system (src/posix, src/windows).  Failures come back as the host's error numbers in
+// system (src/host/posix, src/host/windows).  Failures come back as the host's error numbers in
 // Windows terms: 2 file not found, 3 path not found, 5 access denied.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "rt/host.h"
+#include "host/host.h"
 
 namespace rt {
 namespace {
