@@ -152,9 +152,9 @@ std::string Describe(const CpuBlock& cpu, const HostFacts& facts) {
     d = Value(facts.machine);
     const std::string_view model =
         !Field(cpu, "model name").empty() ? Field(cpu, "model name") : Field(cpu, "cpu");
-    if (!model.empty()) d += " " + Value(model);
+    if (!model.empty()) d.append(" ").append(Value(model));
   }
-  if (!vendor.empty()) d += " " + Value(vendor);
+  if (!vendor.empty()) d.append(" ").append(Value(vendor));
 
   std::optional<std::uint64_t> mhz;
   if (const auto khz = Number(facts.cpu_max_khz); khz && *khz > 0) {
@@ -222,11 +222,22 @@ std::string Bios(const HostFacts& f) {
   return out;
 }
 
+// At least two digits: "05".
+template <typename Integer>
+std::string TwoDigits(Integer v) {
+  std::string text = v < 10 ? "0" : "";
+  text += std::to_string(v);
+  return text;
+}
+
 // "2024/1/5, 9:03:12", as Windows writes a date and time in Chinese.
 std::string Timestamp(const LocalTime& t) {
-  auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  return std::to_string(t.year) + "/" + std::to_string(t.month) + "/" + std::to_string(t.day) +
-         ", " + std::to_string(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
+  std::string text = std::to_string(t.year);
+  text.append("/").append(std::to_string(t.month)).append("/").append(std::to_string(t.day));
+  text.append(", ").append(std::to_string(t.hour));
+  text.append(":").append(TwoDigits(t.minute));
+  text.append(":").append(TwoDigits(t.second));
+  return text;
 }
 
 // "(UTC+08:00) Asia/Shanghai".
@@ -238,9 +249,9 @@ std::string TimeZone(const HostFacts& f) {
     const unsigned long magnitude =
         offset < 0 ? 0ul - static_cast<unsigned long>(offset) : static_cast<unsigned long>(offset);
     const unsigned long minutes = magnitude / 60;
-    auto two = [](unsigned long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    out = std::string(txt::SI_UTC) + (offset < 0 ? "-" : "+") + two(minutes / 60) + ":" +
-          two(minutes % 60) + ")";
+    out = txt::SI_UTC;
+    out.append(offset < 0 ? "-" : "+").append(TwoDigits(minutes / 60));
+    out.append(":").append(TwoDigits(minutes % 60)).append(")");
   }
   const std::string name = Value(f.time_zone);
   if (!name.empty()) out += (out.empty() ? "" : " ") + name;

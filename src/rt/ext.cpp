@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "rt/runerror.h"
@@ -205,12 +206,25 @@ std::string FixedText(Ext x, int decimals) {
     const U128 scaled = MulWide(x.significand, scale);  // below 2^124 for decimals <= 18
     digits = s >= 125 ? "0" : Decimal(Shr(AddWide(scaled, Bit(s - 1)), s));
   }
-  if (digits.size() <= static_cast<std::size_t>(decimals)) {
-    digits.insert(0, decimals + 1 - digits.size(), '0');
+  // The text is put together in one buffer from views of the digits: the sign, the whole
+  // part ("0" when the digits are all decimals), the point, the zeros the digits lack on the
+  // left, then the decimals.
+  const std::string_view all = digits;
+  const std::size_t places = static_cast<std::size_t>(decimals);
+  const std::size_t whole = all.size() > places ? all.size() - places : 0;
+  std::string text;
+  text.reserve(3 + places + whole);
+  if (x.negative) text.push_back('-');
+  if (whole == 0) {
+    text.push_back('0');
+  } else {
+    text.append(all.substr(0, whole));
   }
-  std::string text = x.negative ? "-" : "";
-  text += digits.substr(0, digits.size() - decimals);
-  if (decimals > 0) text += "." + digits.substr(digits.size() - decimals);
+  if (places > 0) {
+    text.push_back('.');
+    text.append(places - (all.size() - whole), '0');
+    text.append(all.substr(whole));
+  }
   return text;
 }
 

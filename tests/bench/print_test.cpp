@@ -56,7 +56,9 @@ void SetUpFourCores() {
   quorvel::SYSMSG[1] = Gbk("处理器:           安装了 4 个处理器。");
   for (int i = 2; i <= 5; ++i) {
     quorvel::SYSMSG[i] = kCpuLine;
-    quorvel::SYSMSG[i].replace(quorvel::SYSMSG[i].find("01"), 2, "0" + std::to_string(i - 1));
+    std::string number = "0";
+    number += std::to_string(i - 1);
+    quorvel::SYSMSG[i].replace(quorvel::SYSMSG[i].find("01"), 2, number);
   }
   quorvel::SYSMSG[6] = Gbk("物理内存总量:     24,441 MB");
   quorvel::SYSMSG[7] = "";

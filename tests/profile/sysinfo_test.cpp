@@ -17,7 +17,7 @@ using testing_support::WriteBytes;
 // A report whose line i reads "L<i>", `lines` lines long.
 std::string Report(int lines) {
   std::string text;
-  for (int i = 1; i <= lines; ++i) text += "L" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= lines; ++i) text.append("L").append(std::to_string(i)).append("\r\n");
   return text;
 }
 
