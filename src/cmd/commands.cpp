@@ -12,13 +12,13 @@
 
 #include "cmd/host_facts.h"
 #include "cmd/report.h"
+#include "host/codes.h"
+#include "host/encoding.h"
+#include "host/host.h"
 #include "host/posix/attributes.h"
 #include "host/posix/escapes.h"
 #include "host/posix/paths.h"
 #include "quorvel_texts.h"
-#include "host/encoding.h"
-#include "host/host.h"
-#include "rt/runerror.h"
 
 namespace quorvel::cmd {
 namespace {
@@ -233,7 +233,7 @@ int Unknown(std::string_view name) {
   text += txt::CMD_UNKNOWN_2;
   text += kLineEnd;
   Console().Write(text);
-  return 9009;
+  return rt::kCommandNotFound;
 }
 
 }  // namespace quorvel::cmd

@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "cmd/commands.h"
-#include "host/posix/attributes.h"
-#include "host/posix/paths.h"
-#include "quorvel_texts.h"
+#include "host/codes.h"
 #include "host/encoding.h"
 #include "host/file.h"
 #include "host/host.h"
-#include "rt/runerror.h"
+#include "host/posix/attributes.h"
+#include "host/posix/paths.h"
+#include "quorvel_texts.h"
 
 namespace quorvel::cmd {
 namespace {

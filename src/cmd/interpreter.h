@@ -23,7 +23,7 @@ Output& Console();
 
 class Interpreter {
  public:
-  // Runs one command line; its exit status (9009 for a command it does not know).
+  // Runs one command line; its exit status (kCommandNotFound for a command it does not know).
   int RunLine(std::string_view line);
   // Runs the batch file `name` (a program name, GBK) line by line; its last status.
   int RunBatch(std::string_view name);

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "host/codes.h"
 #include "main/program.h"
-#include "state/state.h"
 #include "quorvel_texts.h"
+#include "state/state.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -41,7 +42,7 @@ GTEST_TEST(Menu, EntriesAndTheChoiceTheyMake) {
       EXPECT_EQ(quorvel::CHOICE, c.choice) << c.input.back();
     } catch (const Stopped& s) {
       EXPECT_EQ(c.choice, -1) << c.input.back();
-      EXPECT_EQ(s.code, 106);
+      EXPECT_EQ(s.code, rt::kBadNumber);
     }
   }
 }

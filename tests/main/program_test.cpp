@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "bench/test.h"
+#include "host/codes.h"
 #include "main/program.h"
-#include "state/state.h"
 #include "quorvel_texts.h"
+#include "state/state.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 
@@ -56,7 +57,7 @@ TEST_F(ProgramTest, ABadEntryStopsWith106) {
     quorvel::RunProgram();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 106);
+    EXPECT_EQ(s.code, rt::kBadNumber);
     EXPECT_EQ(s.report.size(), 5u);  // the menu twice, START and main, then the empty line
   }
 }
@@ -67,7 +68,7 @@ TEST_F(ProgramTest, InputEndingAtTheMenuStopsWith100) {
     quorvel::RunProgram();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 100);
+    EXPECT_EQ(s.code, rt::kInputEnded);
   }
 }
 

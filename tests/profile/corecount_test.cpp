@@ -3,10 +3,11 @@
 
 #include <optional>
 
-#include "state/state.h"
+#include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "profile/corecount.h"
 #include "quorvel_texts.h"
+#include "state/state.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 
@@ -129,7 +130,7 @@ TEST_F(CoreCountTest, SetcpuStopsOnANegativeEntryAndLeavesTheFileVisibleAndUncha
     quorvel::SETCPU();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 106);
+    EXPECT_EQ(s.code, rt::kBadNumber);
   }
   EXPECT_EQ(ReadBytes(dat()), "4\r\n");
   EXPECT_EQ(Attributes(), 0u);

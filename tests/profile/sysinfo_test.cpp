@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "state/state.h"
+#include "host/codes.h"
 #include "profile/sysinfo.h"
+#include "state/state.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 
@@ -97,7 +98,7 @@ GTEST_TEST(Capture, MissingReportStopsWithCode2) {
     quorvel::CaptureAndShowSystemInfo();
     FAIL();
   } catch (const testing_support::Stopped& s) {
-    EXPECT_EQ(s.code, 2);
+    EXPECT_EQ(s.code, rt::kFileNotFound);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/codes.h"
 #include "rt/textfile.h"
 #include "support/fake_host.h"
 
@@ -90,7 +91,7 @@ TEST_F(TextFileTest, MissingFileAndFolderStopWithTheirNumbers) {
     rt::TextOut out(testing::TempDir());  // a folder where a file should be
     ADD_FAILURE();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 5);
+    EXPECT_EQ(s.code, rt::kAccessDenied);
   }
 }
 

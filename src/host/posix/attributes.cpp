@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/codes.h"
 #include "host/posix/paths.h"
-#include "rt/runerror.h"
 
 namespace posix {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "host/posix/paths.h"
-#include "rt/runerror.h"
 
 namespace rt {
 
@@ -65,7 +65,7 @@ int File::Read(std::span<char> buffer, std::size_t& got) {
       got = static_cast<std::size_t>(n);
       return 0;
     }
-    if (errno != EINTR) return 30;  // read fault
+    if (errno != EINTR) return kReadFault;
   }
 }
 
@@ -74,7 +74,7 @@ int File::Write(std::string_view bytes) {
     const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == ENOSPC ? 112 : 29;  // disk full, write fault
+      return errno == ENOSPC ? kDiskFull : kWriteFault;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -84,7 +84,7 @@ int File::Write(std::string_view bytes) {
 int File::Close() {
   if (!IsOpen()) return 0;
   const int fd = static_cast<int>(std::exchange(handle_, kClosed));
-  return ::close(fd) == 0 ? 0 : 29;
+  return ::close(fd) == 0 ? 0 : kWriteFault;
 }
 
 }  // namespace rt

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/escapes.h"
 #include "host/encoding.h"
 #include "host/host.h"
 #include "host/line_splitter.h"
+#include "host/posix/escapes.h"
 #include "rt/runerror.h"
 
 extern char** environ;
@@ -76,7 +76,7 @@ class PosixHost final : public rt::Host {
 
   void Write(std::string_view gbk) override {
     const bool ok = gbk_ ? WriteAll(out_, gbk) : WriteAll(out_, rt::GbkToUtf8(gbk));
-    if (!ok) rt::RunError(101);  // disk write error
+    if (!ok) rt::RunError(rt::kDiskWriteError);
   }
 
   std::optional<std::string> ReadLine() override {

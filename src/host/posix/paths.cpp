@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/codes.h"
 #include "host/encoding.h"
-#include "rt/runerror.h"
 
 namespace posix {
 namespace {
@@ -68,11 +68,11 @@ int WindowsError(int err, const std::string& path) {
       return rt::kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;  // too many open files
+      return rt::kTooManyOpenFiles;
     case ENOSPC:
-      return 112;  // disk full
+      return rt::kDiskFull;
     case EIO:
-      return 29;  // write fault
+      return rt::kWriteFault;
     default:
       return rt::kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS and the rest
   }

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "rt/runerror.h"
+#include "host/codes.h"
 #include "host/windows/wide.h"
 
 namespace rt {
@@ -104,7 +104,7 @@ int File::Write(std::string_view bytes) {
     const DWORD want = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
     DWORD n = 0;
     if (!WriteFile(AsHandle(handle_), bytes.data(), want, &n, nullptr)) return LastError();
-    if (n == 0) return ERROR_WRITE_FAULT;
+    if (n == 0) return kWriteFault;
     bytes.remove_prefix(n);
   }
   return 0;

@@ -13,8 +13,8 @@
 
 #include "host/host.h"
 #include "host/line_splitter.h"
-#include "rt/runerror.h"
 #include "host/windows/wide.h"
+#include "rt/runerror.h"
 
 namespace windows {
 namespace {
@@ -99,7 +99,7 @@ class WindowsHost final : public rt::Host {
 
   void Write(std::string_view gbk) override {
     const bool ok = out_is_console_ ? WriteAllConsole(out_, GbkToWide(gbk)) : WriteAll(out_, gbk);
-    if (!ok) rt::RunError(101);  // disk write error
+    if (!ok) rt::RunError(rt::kDiskWriteError);
   }
 
   // A console line comes as UTF-16 and goes on as GBK; redirected input is taken as

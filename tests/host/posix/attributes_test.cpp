@@ -1,4 +1,5 @@
 #include "host/posix/attributes.h"
+#include "host/codes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -62,7 +63,7 @@ TEST_P(AttributesTest, AFileMadeAgainUnderTheSameNameIsPlain) {
 }
 
 TEST_P(AttributesTest, AMissingFile) {
-  EXPECT_EQ(posix::SetAttributes("nothing.dat", kHidden, GetParam()), 2);
+  EXPECT_EQ(posix::SetAttributes("nothing.dat", kHidden, GetParam()), rt::kFileNotFound);
   EXPECT_EQ(posix::GetAttributes("nothing.dat", GetParam()), 0u);
 }
 
@@ -105,7 +106,7 @@ GTEST_TEST(Attributes, ModeBitsOfAFileItsOwnerMayRunAreNoAttributes) {
   }
   // Such a file cannot be given an attribute there; taking none off changes nothing.
   chmod("f.dat", 0755);
-  EXPECT_EQ(posix::SetAttributes("f.dat", kHidden, AttributeStore::kModeBits), 5);
+  EXPECT_EQ(posix::SetAttributes("f.dat", kHidden, AttributeStore::kModeBits), rt::kAccessDenied);
   EXPECT_EQ(posix::SetAttributes("f.dat", 0, AttributeStore::kModeBits), 0);
   EXPECT_EQ(Mode("f.dat"), 0755u);
 }
@@ -171,7 +172,7 @@ GTEST_TEST(Attributes, CreateRefusesAHiddenOrSystemFile) {
   for (unsigned bits : {kHidden, kSystem, kHidden | kSystem}) {
     ASSERT_EQ(posix::SetAttributes("f.dat", bits), 0);
     rt::File file;
-    EXPECT_EQ(rt::File::Create("f.dat", file), 5) << bits;
+    EXPECT_EQ(rt::File::Create("f.dat", file), rt::kAccessDenied) << bits;
     EXPECT_EQ(dir.Read("f.dat"), "keep");
   }
   ASSERT_EQ(posix::SetAttributes("f.dat", 0), 0);
@@ -190,7 +191,7 @@ GTEST_TEST(Attributes, Listing) {
   posix::SetAttributes("f.dat", kSystem);
   ASSERT_EQ(posix::ListAttributes("f.dat", bits), 0);
   EXPECT_EQ(bits, kArchive | kSystem | posix::kReadOnly);
-  EXPECT_EQ(posix::ListAttributes("nothing.dat", bits), 2);
+  EXPECT_EQ(posix::ListAttributes("nothing.dat", bits), rt::kFileNotFound);
 }
 
 }  // namespace

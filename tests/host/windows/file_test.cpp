@@ -8,9 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "host/codes.h"
 #include "host/file.h"
-#include "support/fake_host.h"
 #include "host/windows/wide.h"
+#include "support/fake_host.h"
 
 namespace {
 
@@ -70,10 +71,11 @@ TEST_F(WindowsFileTest, CreateRefusesHiddenAndSystemFilesAndLeavesThemAlone) {
   };
   // A read-only file is Windows' own to refuse (Wine running as root lets it be
   // truncated), so it is not among the cases.
-  for (const auto& c :
-       {Case{"plain", FILE_ATTRIBUTE_NORMAL, 0}, Case{"hidden", FILE_ATTRIBUTE_HIDDEN, 5},
-        Case{"system", FILE_ATTRIBUTE_SYSTEM, 5},
-        Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 5}}) {
+  for (const auto& c : {Case{"plain", FILE_ATTRIBUTE_NORMAL, 0},
+                        Case{"hidden", FILE_ATTRIBUTE_HIDDEN, rt::kAccessDenied},
+                        Case{"system", FILE_ATTRIBUTE_SYSTEM, rt::kAccessDenied},
+                        Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+                             rt::kAccessDenied}}) {
     const auto path = folder_ / "cputest.dat";
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     std::ofstream(path, std::ios::binary) << "4\r\n";
@@ -94,8 +96,8 @@ TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   rt::File file;
-  EXPECT_EQ(rt::File::OpenRead(Name("held.txt"), file), 5);
-  EXPECT_EQ(rt::File::Create(Name("held.txt"), file), 5);
+  EXPECT_EQ(rt::File::OpenRead(Name("held.txt"), file), rt::kAccessDenied);
+  EXPECT_EQ(rt::File::Create(Name("held.txt"), file), rt::kAccessDenied);
   CloseHandle(held);
 }
 

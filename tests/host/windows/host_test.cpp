@@ -11,9 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "host/codes.h"
+#include "host/windows/wide.h"
 #include "support/fake_host.h"
 #include "support/matchers.h"
-#include "host/windows/wide.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ GTEST_TEST(WindowsHost, RedirectedInputArrivesAsGbkLines) {
 
 GTEST_TEST(WindowsHost, AnErrorStopReportsOnStandardOutputWithCrLf) {
   const Outcome o = RunProbe(L"stop");
-  EXPECT_EQ(o.exit_code, 106u);
+  EXPECT_EQ(o.exit_code, static_cast<DWORD>(rt::kBadNumber));
   EXPECT_THAT(
       o.out,
       FullyMatches(R"(Runtime error 106 at \$([0-9A-F]{8})\r\n  \$\1\r\n  \$[0-9A-F]{8}\r\n\r\n)"));
