@@ -7,15 +7,15 @@
 
 #include "bench/class.h"
 #include "bench/score.h"
-#include "state/state.h"
-#include "quorvel_texts.h"
 #include "host/encoding.h"
-#include "support/fake_host.h"
+#include "quorvel_texts.h"
+#include "state/state.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::Stopped;
 using testing_support::WorkDir;
 
@@ -70,7 +70,7 @@ GTEST_TEST(ClassAndPrint, ScoreBarGradeAndPauseAgree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
-    HostScope scope;
+    ProgramScope scope;
     WorkDir cwd;
     quorvel::HE = 1;
     quorvel::TIMECLASS = c.a;
@@ -148,7 +148,7 @@ GTEST_TEST(SavePrompt, AsksAgainUntilYOrN) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers.back());
-    HostScope scope;
+    ProgramScope scope;
     WorkDir cwd;
     quorvel::HE = 1;
     quorvel::TIMECLASS = 2.5;
@@ -178,7 +178,7 @@ GTEST_TEST(SavePrompt, AsksAgainUntilYOrN) {
 }
 
 GTEST_TEST(SavePrompt, InputEndingWhileItWaitsStopsWith100) {
-  HostScope scope;
+  ProgramScope scope;
   scope.host.input = {"maybe"};
   try {
     quorvel::CLASS(2.5);

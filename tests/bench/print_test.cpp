@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "bench/print.h"
-#include "state/state.h"
-#include "quorvel_texts.h"
 #include "host/encoding.h"
+#include "quorvel_texts.h"
+#include "state/state.h"
 #include "support/environment.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Gbk;
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::Stopped;
 using testing_support::WorkDir;
 
@@ -65,7 +65,7 @@ void SetUpFourCores() {
 
 class PrintTest : public testing::Test {
  protected:
-  HostScope scope_;
+  ProgramScope scope_;
   WorkDir cwd_;
 };
 

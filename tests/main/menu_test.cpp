@@ -4,15 +4,15 @@
 #include "main/program.h"
 #include "quorvel_texts.h"
 #include "state/state.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::Stopped;
 
 GTEST_TEST(Menu, ShowsItsLinesAndReadsTheChoice) {
-  HostScope scope;
+  ProgramScope scope;
   scope.host.input = {"  3 xyz"};
   quorvel::Menu();
   EXPECT_EQ(quorvel::CHOICE, 3);
@@ -35,7 +35,7 @@ GTEST_TEST(Menu, EntriesAndTheChoiceTheyMake) {
       {{"1.0"}, -1},  {{"1a"}, -1},         {{"+"}, -1},  {{"4294967296"}, -1},
   };
   for (const auto& c : cases) {
-    HostScope scope;
+    ProgramScope scope;
     scope.host.input = c.input;
     try {
       quorvel::Menu();

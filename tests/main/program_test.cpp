@@ -7,12 +7,12 @@
 #include "main/program.h"
 #include "quorvel_texts.h"
 #include "state/state.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::Stopped;
 
 // The whole program with one core stored, the real command interpreter and the workload
@@ -27,7 +27,7 @@ class ProgramTest : public testing::Test {
   }
   void TearDown() override { quorvel::Workload = saved_; }
   testing_support::WorkDir drive_;
-  HostScope scope_;
+  ProgramScope scope_;
   void (*saved_)() = nullptr;
 };
 

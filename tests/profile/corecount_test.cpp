@@ -8,13 +8,13 @@
 #include "profile/corecount.h"
 #include "quorvel_texts.h"
 #include "state/state.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
 using testing_support::Gbk;
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::ReadBytes;
 using testing_support::Stopped;
 using testing_support::WorkDir;
@@ -36,7 +36,7 @@ class CoreCountTest : public testing::Test {
   unsigned Attributes() const { return posix::GetAttributes(dat()); }
 
   WorkDir drive_;
-  HostScope scope_;
+  ProgramScope scope_;
   std::string probed_;
 };
 

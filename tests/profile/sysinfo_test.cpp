@@ -5,12 +5,12 @@
 #include "host/codes.h"
 #include "profile/sysinfo.h"
 #include "state/state.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::ReadBytes;
 using testing_support::WorkDir;
 using testing_support::WriteBytes;
@@ -44,7 +44,7 @@ class CaptureTest : public testing::Test {
   }
   using Lines = std::vector<std::string>;
   WorkDir drive_;
-  HostScope scope_;
+  ProgramScope scope_;
 };
 
 TEST_F(CaptureTest, PicksLinesByPosition) {
@@ -92,7 +92,7 @@ TEST_F(CaptureTest, KeepsLongLinesTo255BytesAndCapturesOncePerRunAtTheCountersLi
 
 GTEST_TEST(Capture, MissingReportStopsWithCode2) {
   WorkDir drive;
-  HostScope scope;
+  ProgramScope scope;
   quorvel::HE = 1;
   try {
     quorvel::CaptureAndShowSystemInfo();

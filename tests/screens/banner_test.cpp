@@ -6,13 +6,13 @@
 
 #include "quorvel_texts.h"
 #include "screens/banner.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
 using testing_support::Gbk;
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::Stopped;
 using testing_support::WorkDir;
 
@@ -39,7 +39,7 @@ const char kTitleBatch[] =
 class StartScreenTest : public testing::Test {
  protected:
   WorkDir dir_;
-  HostScope scope_;
+  ProgramScope scope_;
 };
 
 TEST_F(StartScreenTest, RunsTheTitleBatchThenWritesTheBanner) {

@@ -1,6 +1,5 @@
 #include "support/fake_host.h"
 
-#include "state/state.h"
 #include "host/encoding.h"
 
 namespace testing_support {
@@ -54,7 +53,6 @@ std::string FakeHost::Screen() const {
 }
 
 HostScope::HostScope() {
-  quorvel::ResetState();
   rt::UseHost(&host);
 }
 

@@ -54,7 +54,7 @@ class FakeHost : public rt::Host {
   rt::TimeOfDay last_{};
 };
 
-// Installs a FakeHost and the program's start state for the life of the object.
+// Installs a FakeHost for the life of the object.
 class HostScope {
  public:
   HostScope();
