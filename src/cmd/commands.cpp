@@ -14,7 +14,6 @@
 #include "cmd/report.h"
 #include "host/codes.h"
 #include "host/encoding.h"
-#include "host/host.h"
 #include "host/posix/attributes.h"
 #include "host/posix/escapes.h"
 #include "host/posix/paths.h"
@@ -106,7 +105,7 @@ int Title(std::string_view text) {
     if (b >= ' ' && b != 0x7F) sequence.push_back(c);
   }
   sequence += posix::kTitleEnd;
-  rt::host().Write(sequence);
+  Console().Write(sequence);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "host/posix/attributes.h"
 #include "host/posix/paths.h"
 #include "quorvel_texts.h"
+#include "rt/runerror.h"
 
 namespace quorvel::cmd {
 namespace {
@@ -25,7 +26,10 @@ constexpr int kMaxDepth = 32;
 
 class ConsoleOutput final : public Output {
  public:
-  void Write(std::string_view gbk) override { rt::host().Write(gbk); }
+  // A console that takes no more ends the program with the run-time error stop.
+  void Write(std::string_view gbk) override {
+    if (const int err = rt::host().Write(gbk); err != 0) rt::RunError(err);
+  }
 };
 
 // The file of a redirection, open while its command runs.  ">" creates or truncates

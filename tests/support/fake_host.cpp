@@ -4,9 +4,10 @@
 
 namespace testing_support {
 
-void FakeHost::Write(std::string_view gbk) {
+int FakeHost::Write(std::string_view gbk) {
   output.append(gbk);
   ++writes;
+  return 0;
 }
 
 std::optional<std::string> FakeHost::ReadLine() {
@@ -17,8 +18,9 @@ std::optional<std::string> FakeHost::ReadLine() {
   return line;
 }
 
-void FakeHost::ClearScreen() {
+int FakeHost::ClearScreen() {
   output += "<CLS>";
+  return 0;
 }
 
 rt::TimeOfDay FakeHost::Now() {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "host/codes.h"
 #include "host/encoding.h"
 #include "host/host.h"
 #include "host/line_splitter.h"
 #include "host/posix/escapes.h"
-#include "rt/runerror.h"
 
 extern char** environ;
 
@@ -74,9 +74,9 @@ class PosixHost final : public rt::Host {
     if (tty_ >= 0) ::close(tty_);
   }
 
-  void Write(std::string_view gbk) override {
+  int Write(std::string_view gbk) override {
     const bool ok = gbk_ ? WriteAll(out_, gbk) : WriteAll(out_, rt::GbkToUtf8(gbk));
-    if (!ok) rt::RunError(rt::kDiskWriteError);
+    return ok ? 0 : rt::kDiskWriteError;
   }
 
   std::optional<std::string> ReadLine() override {
@@ -95,7 +95,7 @@ class PosixHost final : public rt::Host {
     }
   }
 
-  void ClearScreen() override { Write(kClearScreen); }
+  int ClearScreen() override { return Write(kClearScreen); }
 
   rt::TimeOfDay Now() override {
     timespec ts{};
@@ -156,9 +156,7 @@ class PosixHost final : public rt::Host {
   }
 
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
-    std::string text;
-    for (const auto& line : report) text += line + "\r\n";
-    WriteAll(STDOUT_FILENO, text);
+    WriteAll(STDOUT_FILENO, rt::ReportText(report));
     _exit(code);
   }
 

@@ -11,10 +11,10 @@
 #include <iterator>
 #include <string>
 
+#include "host/codes.h"
 #include "host/host.h"
 #include "host/line_splitter.h"
 #include "host/windows/wide.h"
-#include "rt/runerror.h"
 
 namespace windows {
 namespace {
@@ -97,9 +97,9 @@ class WindowsHost final : public rt::Host {
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
 
-  void Write(std::string_view gbk) override {
+  int Write(std::string_view gbk) override {
     const bool ok = out_is_console_ ? WriteAllConsole(out_, GbkToWide(gbk)) : WriteAll(out_, gbk);
-    if (!ok) rt::RunError(rt::kDiskWriteError);
+    return ok ? 0 : rt::kDiskWriteError;
   }
 
   // A console line comes as UTF-16 and goes on as GBK; redirected input is taken as
@@ -111,10 +111,11 @@ class WindowsHost final : public rt::Host {
   }
 
   // Blanks the whole console buffer in the colours in force, puts the cursor in the
-  // top-left corner and scrolls the window there, as `cls` does.
-  void ClearScreen() override {
+  // top-left corner and scrolls the window there, as `cls` does.  Its failures are not
+  // reported.
+  int ClearScreen() override {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!out_is_console_ || !GetConsoleScreenBufferInfo(out_, &info)) return;
+    if (!out_is_console_ || !GetConsoleScreenBufferInfo(out_, &info)) return 0;
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
     const COORD origin{0, 0};
     DWORD done = 0;
@@ -124,6 +125,7 @@ class WindowsHost final : public rt::Host {
                             static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top)};
     SetConsoleWindowInfo(out_, TRUE, &window);
     SetConsoleCursorPosition(out_, origin);
+    return 0;
   }
 
   rt::TimeOfDay Now() override {
@@ -165,9 +167,7 @@ class WindowsHost final : public rt::Host {
   }
 
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
-    std::string text;
-    for (const auto& line : report) text += line + "\r\n";
-    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), text);
+    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), rt::ReportText(report));
     ExitProcess(static_cast<UINT>(code));
   }
 
