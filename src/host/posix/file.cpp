@@ -14,18 +14,8 @@
 
 namespace rt {
 
-File::~File() {
-  if (IsOpen()) ::close(static_cast<int>(handle_));
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) ::close(static_cast<int>(handle_));
-    handle_ = std::exchange(other.handle_, kClosed);
-  }
-  return *this;
+void File::Release(std::intptr_t handle) noexcept {
+  ::close(static_cast<int>(handle));
 }
 
 int File::OpenRead(std::string_view name, File& out) {
@@ -51,6 +41,17 @@ int File::Create(std::string_view name, File& out) {
   }
   if (posix::IsReadOnly(path)) return kAccessDenied;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return posix::WindowsError(errno, path);
+  out = File();
+  out.handle_ = fd;
+  return 0;
+}
+
+int File::Append(std::string_view name, File& out) {
+  std::string path;
+  if (const int err = posix::HostPath(name, path); err != 0) return err;
+  if (posix::IsReadOnly(path)) return kAccessDenied;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return posix::WindowsError(errno, path);
   out = File();
   out.handle_ = fd;

@@ -44,18 +44,8 @@ int Open(std::string_view name, DWORD access, DWORD share, DWORD disposition,
 
 }  // namespace
 
-File::~File() {
-  if (IsOpen()) CloseHandle(AsHandle(handle_));
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) CloseHandle(AsHandle(handle_));
-    handle_ = std::exchange(other.handle_, kClosed);
-  }
-  return *this;
+void File::Release(std::intptr_t handle) noexcept {
+  CloseHandle(AsHandle(handle));
 }
 
 int File::OpenRead(std::string_view name, File& out) {
@@ -80,6 +70,21 @@ int File::Create(std::string_view name, File& out) {
   }
   std::intptr_t handle = kClosed;
   const int error = Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, handle);
+  if (error != 0) return error;
+  out = File();
+  out.handle_ = handle;
+  return 0;
+}
+
+int File::Append(std::string_view name, File& out) {
+  // A read-only file is refused as Windows refuses it; Wine would let root write it.
+  const DWORD attributes = GetFileAttributesW(windows::GbkToWide(name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return kAccessDenied;
+  }
+  std::intptr_t handle = kClosed;
+  const int error = Open(name, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, handle);
   if (error != 0) return error;
   out = File();
   out.handle_ = handle;

@@ -10,6 +10,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "host/codes.h"
 #include "host/host.h"
@@ -57,19 +58,29 @@ HANDLE InheritableCopy(HANDLE h) {
   return copy;
 }
 
-// Closes a handle when it goes out of scope.
+// Owns a handle and closes it when it goes; nullptr and INVALID_HANDLE_VALUE are none.
 class Handle {
  public:
+  Handle() noexcept = default;
   explicit Handle(HANDLE h) noexcept : h_(h) {}
   ~Handle() {
-    if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      if (valid()) CloseHandle(h_);
+      h_ = std::exchange(other.h_, nullptr);
+    }
+    return *this;
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   HANDLE get() const { return h_; }
+  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
 
  private:
-  HANDLE h_;
+  HANDLE h_ = nullptr;
 };
 
 class WindowsHost final : public rt::Host {
@@ -80,19 +91,14 @@ class WindowsHost final : public rt::Host {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     // A handle that opens but takes no console calls (a console without a window
     // under Wine) counts as none.
-    console_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    if (console_ != INVALID_HANDLE_VALUE && !IsConsole(console_)) {
-      CloseHandle(console_);
-      console_ = INVALID_HANDLE_VALUE;
-    }
-    out_ = console_ != INVALID_HANDLE_VALUE ? console_ : GetStdHandle(STD_ERROR_HANDLE);
+    Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                               nullptr));
+    if (IsConsole(console.get())) console_ = std::move(console);
+    out_ = console_.valid() ? console_.get() : GetStdHandle(STD_ERROR_HANDLE);
     out_is_console_ = IsConsole(out_);
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     in_is_console_ = IsConsole(in_);
-  }
-  ~WindowsHost() override {
-    if (console_ != INVALID_HANDLE_VALUE) CloseHandle(console_);
   }
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
@@ -156,14 +162,14 @@ class WindowsHost final : public rt::Host {
     startup.hStdOutput = out.get();
     startup.hStdError = out.get();
     PROCESS_INFORMATION child{};
-    const DWORD flags = console_ != INVALID_HANDLE_VALUE ? 0 : DETACHED_PROCESS;
+    const DWORD flags = console_.valid() ? 0 : DETACHED_PROCESS;
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &startup, &child)) {
       return;
     }
-    CloseHandle(child.hThread);
-    WaitForSingleObject(child.hProcess, INFINITE);
-    CloseHandle(child.hProcess);
+    const Handle thread(child.hThread);
+    const Handle process(child.hProcess);
+    WaitForSingleObject(process.get(), INFINITE);
   }
 
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
@@ -200,7 +206,7 @@ class WindowsHost final : public rt::Host {
     }
   }
 
-  HANDLE console_ = INVALID_HANDLE_VALUE;
+  Handle console_;  // the console window, when there is one
   HANDLE out_ = nullptr;
   bool out_is_console_ = false;
   HANDLE in_ = nullptr;

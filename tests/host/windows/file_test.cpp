@@ -1,5 +1,5 @@
 // Files on Windows: GBK names on the wide file API, the attributes that make
-// create-or-truncate refuse, and files that another program holds.
+// create-or-truncate and append refuse, and files that another program holds.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -86,6 +86,34 @@ TEST_F(WindowsFileTest, CreateRefusesHiddenAndSystemFilesAndLeavesThemAlone) {
     EXPECT_EQ(out.IsOpen(), c.error == 0) << c.what;
     out.Close();
     EXPECT_EQ(Contents(path), c.error == 0 ? "" : "4\r\n") << c.what;
+  }
+}
+
+TEST_F(WindowsFileTest, AppendCreatesOrExtendsAndRefusesOnlyReadOnlyFiles) {
+  struct Case {
+    const char* what;
+    DWORD attributes;  // 0: no file before
+    int error;
+    const char* after;
+  };
+  for (const auto& c :
+       {Case{"missing", 0, 0, "x"}, Case{"plain", FILE_ATTRIBUTE_NORMAL, 0, "4\r\nx"},
+        Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0, "4\r\nx"},
+        Case{"read-only", FILE_ATTRIBUTE_READONLY, rt::kAccessDenied, "4\r\n"}}) {
+    const auto path = folder_ / "cputest.dat";
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove(path);
+    if (c.attributes != 0) {
+      std::ofstream(path, std::ios::binary) << "4\r\n";
+      ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes)) << c.what;
+    }
+
+    rt::File out;
+    EXPECT_EQ(rt::File::Append(Name("cputest.dat"), out), c.error) << c.what;
+    if (out.IsOpen()) EXPECT_EQ(out.Write("x"), 0) << c.what;
+    EXPECT_EQ(out.Close(), 0) << c.what;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Contents(path), c.after) << c.what;
   }
 }
 
