@@ -77,6 +77,16 @@ void WaitEnter() {
   NextLine();
 }
 
+Sink& Console() {
+  class ConsoleSink final : public Sink {
+   public:
+    void Write(std::string_view text) override { rt::Write(text); }
+    void WriteLn(std::string_view text) override { rt::WriteLn(text); }
+  };
+  static ConsoleSink console;
+  return console;
+}
+
 void ClrScr() {
   Check(host().ClearScreen());
 }

@@ -56,7 +56,7 @@ void WorkDir::Put(const std::string& name, const std::string& bytes) const {
   std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<absent>";
   std::stringstream s;
@@ -64,7 +64,7 @@ std::string ReadBytes(const std::string& path) {
   return s.str();
 }
 
-void WriteBytes(const std::string& path, std::string_view bytes) {
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

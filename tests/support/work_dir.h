@@ -36,7 +36,7 @@ class WorkDir {
 };
 
 // A whole file's bytes; "<absent>" when it cannot be read.
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, std::string_view bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace testing_support
