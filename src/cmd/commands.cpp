@@ -24,13 +24,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-void Complain(std::string_view message, std::string_view detail = {}) {
-  std::string text(message);
-  text += detail;
-  text += kLineEnd;
-  Console().Write(text);
-}
-
 // The host path of a file as a person reads it: absolute, in GBK.
 std::string FullPath(const std::string& host_path) {
   std::error_code ec;

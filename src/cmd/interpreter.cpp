@@ -53,12 +53,6 @@ class RedirectOutput final : public Output {
   bool failed_ = false;
 };
 
-void Complain(std::string_view message) {
-  std::string text(message);
-  text += "\r\n";
-  Console().Write(text);
-}
-
 // The lines of a batch file: split at CR LF, a lone LF or a lone CR; Ctrl-Z ends it.
 std::vector<std::string> BatchLines(std::string_view text) {
   text = text.substr(0, text.find('\x1a'));
@@ -86,6 +80,13 @@ std::string Prompt() {
 Output& Console() {
   static ConsoleOutput console;
   return console;
+}
+
+void Complain(std::string_view message, std::string_view detail) {
+  std::string text(message);
+  text += detail;
+  text += "\r\n";
+  Console().Write(text);
 }
 
 int Interpreter::RunLine(std::string_view line) {

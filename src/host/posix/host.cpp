@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "host/line_splitter.h"
 #include "host/posix/escapes.h"
+#include "host/posix/locale.h"
 
 extern char** environ;
 
@@ -68,7 +69,7 @@ class PosixHost final : public rt::Host {
     std::signal(SIGPIPE, SIG_IGN);
     tty_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     out_ = tty_ >= 0 ? tty_ : STDERR_FILENO;
-    gbk_ = rt::ConsoleTakesGbk();
+    gbk_ = TerminalTakesGbk();
   }
   ~PosixHost() override {
     if (tty_ >= 0) ::close(tty_);

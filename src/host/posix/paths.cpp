@@ -55,13 +55,16 @@ int HostPath(std::string_view name, std::string& path) {
   return 0;
 }
 
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
 int WindowsError(int err, const std::string& path) {
   switch (err) {
     case ENOENT: {
-      const auto slash = path.rfind('/');
-      const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
       struct stat st;
-      return stat(folder.c_str(), &st) == 0 ? rt::kFileNotFound : rt::kPathNotFound;
+      return stat(FolderOf(path).c_str(), &st) == 0 ? rt::kFileNotFound : rt::kPathNotFound;
     }
     case ENOTDIR:
     case ENAMETOOLONG:
