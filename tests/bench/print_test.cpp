@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Gbk;
 using testing_support::ProgramScope;
+using testing_support::ReadBytes;
 using testing_support::Stopped;
 using testing_support::WorkDir;
 
@@ -26,15 +27,8 @@ constexpr fs::perms kWriteBits =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 const fs::path kResultFile{u8" CPU运算速度-测试结果.txt"};
 
-std::string FileBytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Fixture(const char* name) {
-  return FileBytes(fs::path(QUORVEL_FIXTURE_DIR) / name);
+  return ReadBytes(fs::path(QUORVEL_FIXTURE_DIR) / name);
 }
 
 const std::string kCpuLine =
@@ -72,13 +66,13 @@ class PrintTest : public testing::Test {
 TEST_F(PrintTest, OneCoreWithAGrade) {
   SetUpOneCore();
   quorvel::PRINT(1.37);
-  EXPECT_EQ(FileBytes(kResultFile), Fixture("result_he1_graded.txt"));
+  EXPECT_EQ(ReadBytes(kResultFile), Fixture("result_he1_graded.txt"));
 }
 
 TEST_F(PrintTest, FourCoresWithoutAGrade) {
   SetUpFourCores();
   quorvel::PRINT(0.69);
-  EXPECT_EQ(FileBytes(kResultFile), Fixture("result_he4_ungraded.txt"));
+  EXPECT_EQ(ReadBytes(kResultFile), Fixture("result_he4_ungraded.txt"));
 }
 
 TEST_F(PrintTest, SavingAgainLeavesOnlyTheNewResult) {
@@ -87,7 +81,7 @@ TEST_F(PrintTest, SavingAgainLeavesOnlyTheNewResult) {
   quorvel::ResetState();
   SetUpOneCore();
   quorvel::PRINT(1.37);
-  EXPECT_EQ(FileBytes(kResultFile), Fixture("result_he1_graded.txt"));
+  EXPECT_EQ(ReadBytes(kResultFile), Fixture("result_he1_graded.txt"));
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
@@ -130,13 +124,13 @@ TEST_F(PrintTest, AnUnwritableResultFileStopsWith5) {
     } catch (const Stopped& s) {
       EXPECT_EQ(s.code, 5);
     }
-    EXPECT_EQ(FileBytes("neighbour.txt"), "keep");
+    EXPECT_EQ(ReadBytes("neighbour.txt"), "keep");
     switch (blocker) {
       case kFolder:
         EXPECT_TRUE(fs::is_directory(kResultFile));
         break;
       case kReadOnlyFile:
-        EXPECT_EQ(FileBytes(kResultFile), "old result");
+        EXPECT_EQ(ReadBytes(kResultFile), "old result");
         break;
       case kReadOnlyFolder:
         EXPECT_FALSE(fs::exists(kResultFile));

@@ -13,6 +13,7 @@
 #include "host/codes.h"
 #include "support/fake_host.h"
 #include "support/pty_process.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ TEST_F(InterpreterProcess, TheProbeLineAppendsItsBytes) {
   // quorvel hands over "/c" and the rest of the line as one argument.
   EXPECT_EQ(Run({"/c", "echo @ >>c:\\cputest.dat"}), 0);
   EXPECT_EQ(Run({"/c", "echo @ >>c:\\cputest.dat"}), 0);
-  std::ifstream in(DriveC("cputest.dat"), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_EQ(bytes.str(), "@ \r\n@ \r\n");
+  EXPECT_EQ(testing_support::ReadBytes(DriveC("cputest.dat")), "@ \r\n@ \r\n");
 }
 
 TEST_F(InterpreterProcess, AttributesLastFromOneRunToTheNext) {

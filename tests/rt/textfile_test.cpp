@@ -6,6 +6,7 @@
 #include "host/codes.h"
 #include "rt/textfile.h"
 #include "support/fake_host.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ class TextFileTest : public testing::Test {
   }
   void TearDown() override { std::remove(path_.c_str()); }
   void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string Get() {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Get() { return testing_support::ReadBytes(path_); }
   std::string path_;
   HostScope scope_;
 };

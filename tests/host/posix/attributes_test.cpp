@@ -1,5 +1,4 @@
 #include "host/posix/attributes.h"
-#include "host/codes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "host/codes.h"
 #include "host/file.h"
+#include "support/environment.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 
@@ -143,9 +144,9 @@ GTEST_TEST(Attributes, XattrKeepsTheBitsItDoesNotManage) {
 // attributes); QUORVEL_TEST_NO_XATTR_DIR can name one, such as a ramfs mount.
 GTEST_TEST(Attributes, FallsBackToTheModeWhereXattrsAreMissing) {
   std::filesystem::path folder;
-  const char* named = std::getenv("QUORVEL_TEST_NO_XATTR_DIR");
+  const auto named = testing_support::GetEnv("QUORVEL_TEST_NO_XATTR_DIR");
   for (const char* candidate :
-       {named != nullptr ? named : "", "/dev/shm", "/run/lock", "/run/user", "/var/tmp"}) {
+       {named ? named->c_str() : "", "/dev/shm", "/run/lock", "/run/user", "/var/tmp"}) {
     if (*candidate == '\0') continue;
     std::error_code ec;
     if (std::filesystem::is_directory(candidate, ec) && access(candidate, W_OK) == 0 &&

@@ -12,6 +12,7 @@
 #include "host/file.h"
 #include "host/windows/wide.h"
 #include "support/fake_host.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ using testing_support::Gbk;
 
 class WindowsFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("quorvel-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
+  void SetUp() override { folder_ = testing_support::MakeTempFolder(); }
   void TearDown() override {
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
       SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -35,11 +30,6 @@ class WindowsFileTest : public testing::Test {
   // The program's name (GBK) for `file` (UTF-8) in the test's folder.
   std::string Name(const std::string& file) const {
     return windows::WideToGbk(folder_.wstring()) + "\\" + Gbk(file);
-  }
-  static std::string Contents(const std::filesystem::path& path) {
-    std::stringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
   }
   std::filesystem::path folder_;
 };
@@ -53,7 +43,7 @@ TEST_F(WindowsFileTest, GbkNamesReachTheDiskAsTheirCharacters) {
 
   const auto on_disk = folder_ / std::filesystem::path(std::u8string(file.begin(), file.end()));
   ASSERT_TRUE(std::filesystem::exists(on_disk));
-  EXPECT_EQ(Contents(on_disk), "\xB2\xE2\r\n");
+  EXPECT_EQ(testing_support::ReadBytes(on_disk), "\xB2\xE2\r\n");
 
   rt::File in;
   ASSERT_EQ(rt::File::OpenRead(Name(file), in), 0);
@@ -85,7 +75,7 @@ TEST_F(WindowsFileTest, CreateRefusesHiddenAndSystemFilesAndLeavesThemAlone) {
     EXPECT_EQ(rt::File::Create(Name("cputest.dat"), out), c.error) << c.what;
     EXPECT_EQ(out.IsOpen(), c.error == 0) << c.what;
     out.Close();
-    EXPECT_EQ(Contents(path), c.error == 0 ? "" : "4\r\n") << c.what;
+    EXPECT_EQ(testing_support::ReadBytes(path), c.error == 0 ? "" : "4\r\n") << c.what;
   }
 }
 
@@ -110,10 +100,12 @@ TEST_F(WindowsFileTest, AppendCreatesOrExtendsAndRefusesOnlyReadOnlyFiles) {
 
     rt::File out;
     EXPECT_EQ(rt::File::Append(Name("cputest.dat"), out), c.error) << c.what;
-    if (out.IsOpen()) EXPECT_EQ(out.Write("x"), 0) << c.what;
+    if (out.IsOpen()) {
+      EXPECT_EQ(out.Write("x"), 0) << c.what;
+    }
     EXPECT_EQ(out.Close(), 0) << c.what;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(Contents(path), c.after) << c.what;
+    EXPECT_EQ(testing_support::ReadBytes(path), c.after) << c.what;
   }
 }
 
