@@ -14,7 +14,7 @@ using testing_support::Stopped;
 GTEST_TEST(Menu, ShowsItsLinesAndReadsTheChoice) {
   ProgramScope scope;
   scope.host.input = {"  3 xyz"};
-  quorvel::Menu();
+  quorvel::MENU();
   EXPECT_EQ(quorvel::CHOICE, 3);
   const std::string want = "\r\n" + std::string(txt::MENU_HEAD) + "\r\n" +
                            std::string(txt::MENU_1) + "\r\n" + std::string(txt::MENU_2) + "\r\n" +
@@ -38,7 +38,7 @@ GTEST_TEST(Menu, EntriesAndTheChoiceTheyMake) {
     ProgramScope scope;
     scope.host.input = c.input;
     try {
-      quorvel::Menu();
+      quorvel::MENU();
       EXPECT_EQ(quorvel::CHOICE, c.choice) << c.input.back();
     } catch (const Stopped& s) {
       EXPECT_EQ(c.choice, -1) << c.input.back();

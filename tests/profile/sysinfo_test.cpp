@@ -32,7 +32,7 @@ class CaptureTest : public testing::Test {
       if (args == "/c systeminfo >test.txt") WriteBytes(drive_.Path("test.txt"), report);
       if (args == "/c del /q test.txt") std::remove(drive_.Path("test.txt").c_str());
     };
-    quorvel::CaptureAndShowSystemInfo();
+    quorvel::SYSINFO();
     std::vector<std::string> lines;
     const std::string& out = scope_.host.output;
     for (std::size_t at = 0; at < out.size();) {
@@ -95,7 +95,7 @@ GTEST_TEST(Capture, MissingReportStopsWithCode2) {
   ProgramScope scope;
   quorvel::HE = 1;
   try {
-    quorvel::CaptureAndShowSystemInfo();
+    quorvel::SYSINFO();
     FAIL();
   } catch (const testing_support::Stopped& s) {
     EXPECT_EQ(s.code, rt::kFileNotFound);
