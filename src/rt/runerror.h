@@ -6,7 +6,8 @@
 //     $00401010
 //   (empty line)
 //
-// goes to standard output, each line ended by CR LF, and the exit status is the code.
+// goes to standard output, each line ended by CR LF, and the exit status is the code
+// (one of host/codes.h).
 // The location of the procedure that failed stands in the first line and again in the
 // second, then comes one line per calling level above it.  Locations are
 // fixed per procedure (see Frame), so a report reads the same on every run.
