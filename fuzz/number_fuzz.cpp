@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "rt/console.h"
 #include "host/host.h"
+#include "rt/console.h"
 #include "rt/number.h"
 
 namespace {
@@ -22,14 +22,14 @@ struct Stopped {
 class InputHost final : public rt::Host {
  public:
   std::deque<std::string> lines;
-  void Write(std::string_view) override {}
+  int Write(std::string_view) override { return 0; }
   std::optional<std::string> ReadLine() override {
     if (lines.empty()) return std::nullopt;
     std::string line = std::move(lines.front());
     lines.pop_front();
     return line;
   }
-  void ClearScreen() override {}
+  int ClearScreen() override { return 0; }
   rt::TimeOfDay Now() override { return {}; }
   void Sleep(std::uint32_t) override {}
   void Run(std::string_view, std::string_view) override {}

@@ -4,7 +4,8 @@ namespace quorvel {
 
 // Shows the score, its bar and the grade for the average time per core `A` (seconds),
 // then asks whether to save them until the answer is "y" or "n"; on "y" PRINT writes
-// the result file.  Reads and writes no program-wide variable.
+// the result file.  CLASS itself reads and writes no program-wide variable; PRINT reads
+// HE, SYSMSG and TIMECLASS.
 void CLASS(double A);
 
 }  // namespace quorvel

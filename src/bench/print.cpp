@@ -1,12 +1,12 @@
 #include "bench/print.h"
 
 #include "bench/score.h"
-#include "state/state.h"
 #include "quorvel_texts.h"
 #include "rt/checked.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
 #include "rt/textfile.h"
+#include "state/state.h"
 
 namespace quorvel {
 namespace {
@@ -50,14 +50,7 @@ void PRINT(double A) {
   F.WriteReal(rt::Ext::FromDouble(TIMECLASS), 2);
   F.WriteLn(txt::SECONDS);
 
-  const Score score = ScoreOf(A);
-  F.WriteLn(ScoreLine(score));
-  F.WriteLn();
-  F.WriteLn(txt::GRADE_INFO);
-  F.WriteLn();
-  F.Write(txt::GRADE_LABEL);
-  if (const auto grade = GradeText(score.fen); !grade.empty()) F.WriteLn(grade);
-  F.WriteLn();
+  WriteScoreBlock(F, A);
 
   F.WriteLn(txt::STAR_LINE);
   F.WriteLn();

@@ -48,6 +48,17 @@ std::string_view GradeText(std::int64_t fen) {
   return {};
 }
 
+void WriteScoreBlock(rt::Sink& out, double A) {
+  const Score score = ScoreOf(A);
+  out.WriteLn(ScoreLine(score));
+  out.WriteLn();
+  out.WriteLn(txt::GRADE_INFO);
+  out.WriteLn();
+  out.Write(txt::GRADE_LABEL);
+  if (const auto grade = GradeText(score.fen); !grade.empty()) out.WriteLn(grade);
+  out.WriteLn();
+}
+
 std::uint32_t PauseAfterSaving(double A) {
   const std::int64_t ms =
       rt::RoundEven(rt::Multiply(rt::Ext::FromDouble(A), rt::Ext::FromDouble(500.0)));

@@ -1,7 +1,7 @@
 // The score of a test: from the average time per core `A` in seconds, the bar of "#",
 // the score 350/A, the integer score FEN that picks one of 7 grades, and the pause after
-// saving.  CLASS shows them and PRINT saves them; both take them from here, so the screen
-// and the result file always agree.
+// saving.  CLASS shows them and PRINT saves them, both through WriteScoreBlock, so the
+// screen and the result file agree by construction.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "rt/ext.h"
+#include "rt/sink.h"
 
 namespace quorvel {
 
@@ -38,6 +39,12 @@ std::string ScoreLine(const Score& score);
 
 // The grade text for FEN in 1..500, with its leading blank; empty for any other FEN.
 std::string_view GradeText(std::int64_t fen);
+
+// Writes the score block for `A` to `out`: the score line, an empty line, the grade
+// information, an empty line and the grade label.  A grade ends the label's line and
+// leaves an empty one; without a grade the second line end closes the label's line, and
+// what follows comes directly.
+void WriteScoreBlock(rt::Sink& out, double A);
 
 // Milliseconds to pause after saving: half a second per second of `A`, rounded like the
 // bar; 0 for an `A` of 0 or below.

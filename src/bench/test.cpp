@@ -2,11 +2,11 @@
 
 #include "bench/class.h"
 #include "bench/yunsuan.h"
-#include "state/state.h"
 #include "quorvel_texts.h"
 #include "rt/checked.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
+#include "state/state.h"
 
 namespace quorvel {
 namespace {
@@ -59,7 +59,11 @@ void TEST() {
     rt::WriteLn(txt::TEST_RUN_POST);
 
     const rt::TimeOfDay SJ1 = rt::GetTime();
-    Workload();
+    if (Workload != nullptr) {
+      Workload();
+    } else {
+      YUNSUAN();
+    }
     const rt::TimeOfDay SJ2 = rt::GetTime();
 
     std::int32_t seconds =

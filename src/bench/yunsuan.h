@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "state/state.h"
 #include "rt/checked.h"
 #include "rt/runerror.h"
+#include "state/state.h"
 
 namespace quorvel {
 

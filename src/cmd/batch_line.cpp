@@ -1,5 +1,7 @@
 #include "cmd/batch_line.h"
 
+#include "host/encoding.h"
+
 namespace quorvel::cmd {
 namespace {
 
@@ -10,12 +12,6 @@ bool IsBlank(char c) {
 // Ends a command's name, as blanks do.
 bool EndsName(char c) {
   return IsBlank(c) || c == ',' || c == ';' || c == '=' || c == '(';
-}
-
-// The first byte of a two-byte GBK character; its second byte may look like "^" or "\\".
-bool LeadByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x81 && b <= 0xFE;
 }
 
 char Lower(char c) {
@@ -35,7 +31,7 @@ std::string TakeTarget(std::string_view line, std::size_t& i) {
       continue;
     }
     if (!quoted && (IsBlank(c) || c == '>')) break;
-    if (LeadByte(c) && i + 1 < line.size()) {
+    if (rt::IsGbkLeadByte(c) && i + 1 < line.size()) {
       target.push_back(c);
       ++i;
     } else if (!quoted && c == '^' && i + 1 < line.size()) {
@@ -77,7 +73,7 @@ BatchLine ParseBatchLine(std::string_view line) {
   bool quoted = false;
   for (std::size_t i = start; i < line.size();) {
     const char c = line[i];
-    if (LeadByte(c) && i + 1 < line.size()) {
+    if (rt::IsGbkLeadByte(c) && i + 1 < line.size()) {
       command.append(line.substr(i, 2));
       i += 2;
       continue;

@@ -12,25 +12,17 @@
 
 #include "cmd/host_facts.h"
 #include "cmd/report.h"
+#include "host/codes.h"
+#include "host/encoding.h"
 #include "host/posix/attributes.h"
 #include "host/posix/escapes.h"
 #include "host/posix/paths.h"
 #include "quorvel_texts.h"
-#include "host/encoding.h"
-#include "host/host.h"
-#include "rt/runerror.h"
 
 namespace quorvel::cmd {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-void Complain(std::string_view message, std::string_view detail = {}) {
-  std::string text(message);
-  text += detail;
-  text += kLineEnd;
-  Console().Write(text);
-}
 
 // The host path of a file as a person reads it: absolute, in GBK.
 std::string FullPath(const std::string& host_path) {
@@ -106,7 +98,7 @@ int Title(std::string_view text) {
     if (b >= ' ' && b != 0x7F) sequence.push_back(c);
   }
   sequence += posix::kTitleEnd;
-  rt::host().Write(sequence);
+  Console().Write(sequence);
   return 0;
 }
 
@@ -233,7 +225,7 @@ int Unknown(std::string_view name) {
   text += txt::CMD_UNKNOWN_2;
   text += kLineEnd;
   Console().Write(text);
-  return 9009;
+  return rt::kCommandNotFound;
 }
 
 }  // namespace quorvel::cmd

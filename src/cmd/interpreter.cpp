@@ -1,20 +1,15 @@
 #include "cmd/interpreter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 #include "cmd/commands.h"
-#include "host/posix/attributes.h"
-#include "host/posix/paths.h"
-#include "quorvel_texts.h"
+#include "host/codes.h"
 #include "host/encoding.h"
 #include "host/file.h"
 #include "host/host.h"
+#include "host/posix/paths.h"
+#include "quorvel_texts.h"
 #include "rt/runerror.h"
 
 namespace quorvel::cmd {
@@ -25,66 +20,38 @@ constexpr int kMaxDepth = 32;
 
 class ConsoleOutput final : public Output {
  public:
-  void Write(std::string_view gbk) override { rt::host().Write(gbk); }
+  // A console that takes no more ends the program with the run-time error stop.
+  void Write(std::string_view gbk) override {
+    if (const int err = rt::host().Write(gbk); err != 0) rt::RunError(err);
+  }
 };
 
 // The file of a redirection, open while its command runs.  ">" creates or truncates
 // it, which a hidden or system file refuses (see rt::File::Create); ">>" appends to it,
-// creating it when it is missing, which such a file allows, as on Windows.  A read-only
-// file refuses both, to every user.
+// creating it when it is missing, which such a file allows, as on Windows (see
+// rt::File::Append).  A read-only file refuses both, to every user.
 class RedirectOutput final : public Output {
  public:
-  RedirectOutput() = default;
-  ~RedirectOutput() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RedirectOutput(const RedirectOutput&) = delete;
-  RedirectOutput& operator=(const RedirectOutput&) = delete;
-
   // 0 or an error number.
   int Open(const Redirect& redirect) {
-    if (redirect.mode == Redirect::Mode::kTruncate) return rt::File::Create(redirect.target, file_);
-    std::string path;
-    if (const int err = posix::HostPath(redirect.target, path); err != 0) return err;
-    if (posix::IsReadOnly(path)) return rt::kAccessDenied;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    return fd_ >= 0 ? 0 : posix::WindowsError(errno, path);
+    return redirect.mode == Redirect::Mode::kTruncate ? rt::File::Create(redirect.target, file_)
+                                                      : rt::File::Append(redirect.target, file_);
   }
 
   void Write(std::string_view gbk) override {
-    if (file_.IsOpen()) {
-      failed_ = failed_ || file_.Write(gbk) != 0;
-      return;
-    }
-    while (!gbk.empty() && fd_ >= 0) {
-      const ssize_t n = ::write(fd_, gbk.data(), gbk.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed_ = true;
-        return;
-      }
-      gbk.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (file_.IsOpen()) failed_ = failed_ || file_.Write(gbk) != 0;
   }
 
   // Closes the file; false when a write or the close failed.
   bool Close() {
     if (file_.IsOpen() && file_.Close() != 0) failed_ = true;
-    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) failed_ = true;
     return !failed_;
   }
 
  private:
   rt::File file_;
-  int fd_ = -1;
   bool failed_ = false;
 };
-
-void Complain(std::string_view message) {
-  std::string text(message);
-  text += "\r\n";
-  Console().Write(text);
-}
 
 // The lines of a batch file: split at CR LF, a lone LF or a lone CR; Ctrl-Z ends it.
 std::vector<std::string> BatchLines(std::string_view text) {
@@ -113,6 +80,13 @@ std::string Prompt() {
 Output& Console() {
   static ConsoleOutput console;
   return console;
+}
+
+void Complain(std::string_view message, std::string_view detail) {
+  std::string text(message);
+  text += detail;
+  text += "\r\n";
+  Console().Write(text);
 }
 
 int Interpreter::RunLine(std::string_view line) {

@@ -18,12 +18,15 @@ class Output {
   virtual void Write(std::string_view gbk) = 0;
 };
 
-// The console of quorvel-cmd: the host's console (see host/host.h).
+// The console of quorvel-cmd: the host's console (see host/host.h).  A console that
+// takes no more ends the program with the run-time error stop.
 Output& Console();
+// Writes `message`, `detail` and CR LF to the console: the interpreter's complaints.
+void Complain(std::string_view message, std::string_view detail = {});
 
 class Interpreter {
  public:
-  // Runs one command line; its exit status (9009 for a command it does not know).
+  // Runs one command line; its exit status (kCommandNotFound for a command it does not know).
   int RunLine(std::string_view line);
   // Runs the batch file `name` (a program name, GBK) line by line; its last status.
   int RunBatch(std::string_view name);

@@ -10,7 +10,11 @@ namespace rt {
 std::string GbkToUtf8(std::string_view gbk);
 // UTF-8 as GBK; a character GBK lacks becomes "?".
 std::string Utf8ToGbk(std::string_view utf8);
-// Whether the console shows GBK bytes as they are (a GB locale on POSIX).
-bool ConsoleTakesGbk();
+// Whether `c` is the first byte of a two-byte GBK character; the second byte may look
+// like any ASCII character from "@" on, "\\" and "^" among them.
+constexpr bool IsGbkLeadByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x81 && b <= 0xFE;
+}
 
 }  // namespace rt

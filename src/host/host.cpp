@@ -1,5 +1,8 @@
 #include "host/host.h"
 
+#include <span>
+#include <string>
+
 namespace rt {
 namespace {
 Host* installed = nullptr;
@@ -11,6 +14,12 @@ Host& host() {
 
 void UseHost(Host* h) {
   installed = h;
+}
+
+std::string ReportText(std::span<const std::string> report) {
+  std::string text;
+  for (const auto& line : report) text += line + "\r\n";
+  return text;
 }
 
 }  // namespace rt

@@ -1,7 +1,8 @@
 // The one seam between the program and the machine it runs on.
 //
 // Everything that differs between hosts (the console, the clock, pauses, child
-// processes and the way the program ends with an error) goes through `Host`.
+// processes and the way the program ends with an error) goes through `Host`.  A host
+// reports a failure as an error number (host/codes.h); the runtime decides what follows.
 // The real hosts live in src/host/posix and src/host/windows; tests install an in-memory
 // host with a scripted clock and an instant delay.  Files are reached through
 // host/file.h, whose implementation is chosen per host at build time.
@@ -27,20 +28,25 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Shows GBK bytes on the console at once.
-  virtual void Write(std::string_view gbk) = 0;
+  // Shows GBK bytes on the console at once.  0, or kDiskWriteError when the console did
+  // not take them all.
+  virtual int Write(std::string_view gbk) = 0;
   // Next line typed at the console, without its line end; nullopt once input has ended.
   virtual std::optional<std::string> ReadLine() = 0;
-  // Blanks the screen and puts the cursor in the top-left corner.
-  virtual void ClearScreen() = 0;
+  // Blanks the screen and puts the cursor in the top-left corner.  0 or an error number,
+  // as for Write.
+  virtual int ClearScreen() = 0;
   virtual TimeOfDay Now() = 0;
   virtual void Sleep(std::uint32_t milliseconds) = 0;
   // Runs `program` with the argument string and waits for it; failures are not reported.
   virtual void Run(std::string_view program, std::string_view arguments) = 0;
   // Ends the program with exit status `code` after writing `report` (lines, no line ends)
-  // to standard output.  Never returns.
+  // to standard output as ReportText gives it.  Never returns.
   [[noreturn]] virtual void Stop(int code, std::span<const std::string> report) = 0;
 };
+
+// The bytes of a stop report: every line ended by CR LF, on every host.
+std::string ReportText(std::span<const std::string> report);
 
 // The host in use: the system's own unless a test installed another.
 Host& host();

@@ -1,12 +1,12 @@
 #include "main/program.h"
-#include "state/state.h"
 #include "quorvel_texts.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
+#include "state/state.h"
 
 namespace quorvel {
 
-void Menu() {
+void MENU() {
   rt::Frame frame{"MENU"};
   rt::WriteLn();
   rt::WriteLn(txt::MENU_HEAD);

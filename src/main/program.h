@@ -2,8 +2,9 @@
 
 namespace quorvel {
 
-// The menu loop: START, the chosen action, a cleared screen, again until the choice is
-// 2; then the farewell.  Returns the exit status, 0.
+// The program's main procedure (its level in the error report is "main"): the menu
+// loop, START, the chosen action, a cleared screen, again until the choice is 2; then
+// the farewell.  Returns the exit status, 0.
 int RunProgram();
 
 // The start sequence, run every time the menu is to be shown: title and banner, the
@@ -11,6 +12,6 @@ int RunProgram();
 void START();
 
 // The menu of START: shows the three items and reads CHOICE.
-void Menu();
+void MENU();
 
 }  // namespace quorvel

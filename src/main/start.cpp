@@ -8,10 +8,10 @@ namespace quorvel {
 
 void START() {
   rt::Frame frame{"START"};
-  ShowStartScreen();
-  CheckCoreCount();
-  CaptureAndShowSystemInfo();
-  Menu();
+  STARTSCREEN();
+  CORECOUNT();
+  SYSINFO();
+  MENU();
 }
 
 }  // namespace quorvel

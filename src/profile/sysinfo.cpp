@@ -1,10 +1,10 @@
 #include "profile/sysinfo.h"
 
-#include "state/state.h"
-#include "profile/commands.h"
+#include "profile/command_lines.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
 #include "rt/textfile.h"
+#include "state/state.h"
 
 namespace quorvel {
 namespace {
@@ -19,7 +19,7 @@ constexpr int kSkippedAfterProcessors = 7;
 // Copies lines of the system-information report into SYSMSG by their positions: line 16
 // (the processor count), the HE lines after it (one per processor), then, 7 lines on,
 // two more (physical memory).  Lines past the end of the report come out empty.
-void Capture() {
+void CAPTURE() {
   rt::Frame frame{"CAPTURE"};
   Exec(kMakeReport);
   rt::TextIn report(kReport);
@@ -42,12 +42,12 @@ void Capture() {
 
 }  // namespace
 
-void CaptureAndShowSystemInfo() {
+void SYSINFO() {
   rt::Frame frame{"SYSINFO"};
   // Counted up to its limit and no further, so that the capture happens once per run
   // however many times the menu is shown.
   if (SYSMSGNUM < 0xFFFF) ++SYSMSGNUM;
-  if (SYSMSGNUM == 1) Capture();
+  if (SYSMSGNUM == 1) CAPTURE();
   // A count that grew since the capture shows empty lines for the slots never filled.
   SYSMSG.Grow(std::size_t{HE} + 3);
   for (std::int32_t K = 1; K <= std::int32_t{HE} + 3; K = rt::Add(K, 1)) rt::WriteLn(SYSMSG[K]);

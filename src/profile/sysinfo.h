@@ -4,6 +4,6 @@ namespace quorvel {
 
 // Step 4 of START: captures the system-information lines at the first START of a run,
 // and shows HE+3 of them at every START.
-void CaptureAndShowSystemInfo();
+void SYSINFO();
 
 }  // namespace quorvel

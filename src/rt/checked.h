@@ -20,13 +20,8 @@ namespace rt {
 // Returns `v` unchanged, hiding what the optimiser knows about it.
 template <class T>
 inline T Opaque(T v) {
-#if defined(__GNUC__) || defined(__clang__)
   __asm__ volatile("" : "+r"(v));
   return v;
-#else
-  volatile T hidden = v;
-  return hidden;
-#endif
 }
 
 [[noreturn]] void RangeError();
@@ -42,45 +37,21 @@ inline To Narrow(From v) {
 template <class T>
 inline T Add(T a, T b) {
   T r;
-#if defined(__GNUC__) || defined(__clang__)
   if (__builtin_add_overflow(Opaque(a), b, &r)) OverflowError();
-#else
-  using W = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
-  static_assert(sizeof(T) < sizeof(W));
-  W w = static_cast<W>(a) + static_cast<W>(b);
-  if (!std::in_range<T>(w)) OverflowError();
-  r = static_cast<T>(w);
-#endif
   return r;
 }
 
 template <class T>
 inline T Sub(T a, T b) {
   T r;
-#if defined(__GNUC__) || defined(__clang__)
   if (__builtin_sub_overflow(Opaque(a), b, &r)) OverflowError();
-#else
-  using W = long long;
-  static_assert(sizeof(T) < sizeof(W));
-  W w = static_cast<W>(a) - static_cast<W>(b);
-  if (!std::in_range<T>(w)) OverflowError();
-  r = static_cast<T>(w);
-#endif
   return r;
 }
 
 template <class T>
 inline T Mul(T a, T b) {
   T r;
-#if defined(__GNUC__) || defined(__clang__)
   if (__builtin_mul_overflow(Opaque(a), b, &r)) OverflowError();
-#else
-  using W = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
-  static_assert(sizeof(T) < sizeof(W));
-  W w = static_cast<W>(a) * static_cast<W>(b);
-  if (!std::in_range<T>(w)) OverflowError();
-  r = static_cast<T>(w);
-#endif
   return r;
 }
 

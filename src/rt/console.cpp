@@ -8,6 +8,11 @@
 namespace rt {
 namespace {
 
+// Stops with the host's error number when the console failed.
+void Check(int error) {
+  if (error != 0) RunError(error);
+}
+
 std::string NextLine() {
   auto line = host().ReadLine();
   if (!line) RunError(kInputEnded);
@@ -30,25 +35,25 @@ std::string NumberText() {
 }  // namespace
 
 void Write(std::string_view text) {
-  if (!text.empty()) host().Write(text);
+  if (!text.empty()) Check(host().Write(text));
 }
 
 void WriteLn(std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  host().Write(line);
+  Check(host().Write(line));
 }
 
 void WriteChar(char c) {
-  host().Write(std::string_view(&c, 1));
+  Check(host().Write(std::string_view(&c, 1)));
 }
 
 void WriteInt(std::int64_t v) {
-  host().Write(std::to_string(v));
+  Check(host().Write(std::to_string(v)));
 }
 
 void WriteReal(Ext v, int decimals) {
-  host().Write(FixedText(v, decimals));
+  Check(host().Write(FixedText(v, decimals)));
 }
 
 std::uint32_t ReadUnsigned() {
@@ -72,8 +77,18 @@ void WaitEnter() {
   NextLine();
 }
 
+Sink& Console() {
+  class ConsoleSink final : public Sink {
+   public:
+    void Write(std::string_view text) override { rt::Write(text); }
+    void WriteLn(std::string_view text) override { rt::WriteLn(text); }
+  };
+  static ConsoleSink console;
+  return console;
+}
+
 void ClrScr() {
-  host().ClearScreen();
+  Check(host().ClearScreen());
 }
 
 void Delay(std::uint32_t milliseconds) {

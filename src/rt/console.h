@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "rt/ext.h"
 #include "host/host.h"
+#include "rt/ext.h"
+#include "rt/sink.h"
 
 namespace rt {
 
@@ -28,6 +29,9 @@ std::int32_t ReadSigned();
 char ReadChar();
 // Reads a line and discards it.
 void WaitEnter();
+
+// The console as a Sink: its writes are those of Write and WriteLn.
+Sink& Console();
 
 void ClrScr();
 void Delay(std::uint32_t milliseconds);

@@ -4,7 +4,8 @@
 //
 // The program needs few operations on them: a quotient or product of two doubles,
 // rounding to an integer (ties to even) and the fixed-point text (halves away from
-// zero).  Values are finite; a division by zero is the caller's to avoid.
+// zero).  Values are finite: what would not be (a division by zero, an infinite or NaN
+// double) ends the program with the run-time error stop.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "rt/number.h"
 
+#include "host/digits.h"
+
 namespace rt {
 namespace {
 
@@ -8,13 +10,6 @@ struct Parsed {
   bool prefixed = false;
   std::uint32_t magnitude = 0;
 };
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
 
 std::optional<Parsed> Parse(std::string_view text, bool allow_minus) {
   Parsed p;

@@ -6,7 +6,8 @@
 //     $00401010
 //   (empty line)
 //
-// goes to standard output, each line ended by CR LF, and the exit status is the code.
+// goes to standard output, each line ended by CR LF, and the exit status is the code
+// (one of host/codes.h).
 // The location of the procedure that failed stands in the first line and again in the
 // second, then comes one line per calling level above it.  Locations are
 // fixed per procedure (see Frame), so a report reads the same on every run.
@@ -17,20 +18,9 @@
 #include <string_view>
 #include <vector>
 
-namespace rt {
+#include "host/codes.h"
 
-// Codes of the classic Pascal run-time, plus the host's own error numbers for files
-// (2 not found, 3 path not found, 5 access denied).
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kInputEnded = 100;  // console input ended while a read waited
-inline constexpr int kBadNumber = 106;   // a read found no number
-inline constexpr int kDivisionByZero = 200;
-inline constexpr int kRangeError = 201;
-inline constexpr int kRealOverflow = 205;
-inline constexpr int kInvalidRealOp = 207;
-inline constexpr int kOverflow = 215;
+namespace rt {
 
 // Ends the program with the run-time error stop.
 [[noreturn]] void RunError(int code);

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "rt/ext.h"
 #include "host/file.h"
+#include "rt/ext.h"
+#include "rt/sink.h"
 
 namespace rt {
 
@@ -18,16 +19,16 @@ inline constexpr char kEndOfText = 26;
 // Longest line a line read keeps.
 inline constexpr std::size_t kMaxLine = 255;
 
-class TextOut {
+class TextOut final : public Sink {
  public:
   // Creates or truncates `name` (see File::Create).
   explicit TextOut(std::string_view name);
-  void Write(std::string_view text);
+  void Write(std::string_view text) override;
   void WriteChar(char c);
   void WriteUnsigned(std::uint64_t v);
   void WriteReal(Ext v, int decimals);
   // `text`, then CR LF.
-  void WriteLn(std::string_view text = {});
+  void WriteLn(std::string_view text = {}) override;
   // Writes out what is buffered and closes the file.
   void Close();
 

@@ -1,6 +1,6 @@
 #include "screens/banner.h"
 
-#include "profile/commands.h"
+#include "profile/command_lines.h"
 #include "quorvel_texts.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
@@ -12,7 +12,7 @@ namespace quorvel {
 // window title) and delete it, then writes the 12 lines of the banner box.  A "set.bat"
 // that cannot be created stops the program before the banner; whatever the interpreter
 // does is not looked at.
-void ShowStartScreen() {
+void STARTSCREEN() {
   rt::Frame frame{"STARTSCREEN"};
   rt::TextOut bat("set.bat");
   bat.WriteLn(txt::BAT_ECHO_OFF);

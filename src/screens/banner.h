@@ -3,6 +3,6 @@
 namespace quorvel {
 
 // Steps 1 and 2 of START: the title batch sets the window title, then the banner box.
-void ShowStartScreen();
+void STARTSCREEN();
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 // The program-wide state.  It lives from program start to program end; at start every
-// number is 0 and every text line empty.  The procedures talk to each other through it.
+// number is 0 and every text line empty.  The procedures talk to each other through it;
+// it knows none of them.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,10 @@ inline std::string SYS;
 inline rt::List<std::string> SYSMSG{12};
 // Average time per core of the last test, in seconds.
 inline double TIMECLASS = 0;
+
+// The workload TEST times: the kernel YUNSUAN while this is null; a test puts a quicker
+// stand-in here.
+inline void (*Workload)() = nullptr;
 
 // Back to the state at program start (for tests that run several programs in one process).
 void ResetState();

@@ -1,101 +1,89 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/class.h"
 #include "bench/score.h"
-#include "state/state.h"
-#include "quorvel_texts.h"
+#include "host/codes.h"
 #include "host/encoding.h"
-#include "support/fake_host.h"
+#include "quorvel_texts.h"
+#include "state/state.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
+using testing_support::ReadBytes;
 using testing_support::Stopped;
 using testing_support::WorkDir;
 
 const std::filesystem::path kResultFile{u8" CPU运算速度-测试结果.txt"};
 
-std::string FileBytes(const std::filesystem::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string S(std::string_view v) {
   return std::string(v);
 }
 
-// The score, bar and grade of one average time, on the screen and in the result file.
-GTEST_TEST(ClassAndPrint, ScoreBarGradeAndPauseAgree) {
-  constexpr int kTooShort = -1;
+// The score block (score line, grade information, grade) on the screen for each average
+// time, byte for byte as stored in fixtures/score_blocks.txt (GBK, CR LF, each block after
+// a line "A=" and the average as the file shows it); the same block in the result file,
+// after the average; FEN and the pauses after saving.
+GTEST_TEST(ClassAndPrint, ScoreBlockOnScreenAndInTheFile) {
   struct Case {
     double a;
-    int bar;  // kTooShort: no score at all
-    const char* score;
+    const char* average;  // 2 decimals
     std::int64_t fen;
-    std::string_view grade;  // empty: none
-    const char* average;     // the average line of the file, 2 decimals
     std::uint32_t pause;
   };
   const Case cases[] = {
-      {1.37, 51, "255.474", 255, txt::GRADE_1, "1.37", 685},
-      {2.5, 28, "140.000", 140, txt::GRADE_1, "2.50", 1250},
-      {2.92, 24, "119.863", 120, txt::GRADE_1, "2.92", 1460},  // the grade follows FEN
-      {2.93, 24, "119.454", 119, txt::GRADE_2, "2.93", 1465},
-      {17.94, 4, "19.509", 20, txt::GRADE_6, "17.94", 8970},
-      {17.95, 4, "19.499", 19, txt::GRADE_7, "17.95", 8975},
-      {0.7, 100, "500.000", 500, txt::GRADE_1, "0.70", 350},
-      {0.69, 101, "507.246", 507, {}, "0.69", 345},
+      {1.37, "1.37", 255, 685},
+      {2.5, "2.50", 140, 1250},
+      {2.92, "2.92", 120, 1460},  // the grade follows FEN: 119.863 is grade 1
+      {2.93, "2.93", 119, 1465},
+      {17.94, "17.94", 20, 8970},
+      {17.95, "17.95", 19, 8975},
+      {0.7, "0.70", 500, 350},
+      {0.69, "0.69", 507, 345},  // above every grade
       // At or just below a half: the extended quotient decides, ties go to even.
-      {0.8, 87, "437.500", 437, txt::GRADE_1, "0.80", 400},  // a double gives 87.5 and 88
-      {6.4, 11, "54.687", 55, txt::GRADE_5, "6.40", 3200},   // just below 54.6875
-      {28, 2, "12.500", 12, txt::GRADE_7, "28.00", 14000},   // 2.5 and 12.5 exactly
-      {4, 18, "87.500", 88, txt::GRADE_3, "4.00", 2000},     // 17.5 and 87.5 exactly
-      {700, 0, "0.500", 0, {}, "700.00", 350000},
+      {0.8, "0.80", 437, 400},   // a double gives a bar of 87.5 and 88
+      {6.4, "6.40", 55, 3200},   // just below 54.6875
+      {28, "28.00", 12, 14000},  // 2.5 and 12.5 exactly
+      {4, "4.00", 88, 2000},     // 17.5 and 87.5 exactly
+      {700, "700.00", 0, 350000},
       // Averages so short that the bar or FEN outgrows 16 bits.
-      {0.05, 1400, "7000.000", 7000, {}, "0.05", 25},
-      {0.01, 7000, "35000.000", 35000, {}, "0.01", 5},
+      {0.05, "0.05", 7000, 25},
+      {0.01, "0.01", 35000, 5},
       // Pauses at and beyond 65535 ms.
-      {131.07, 1, "2.670", 3, txt::GRADE_7, "131.07", 65535},
-      {140, 0, "2.500", 2, txt::GRADE_7, "140.00", 70000},
-      {0, kTooShort, nullptr, 0, {}, "0.00", 0},
-      {-2, 0, "-175.000", -175, {}, "-2.00", 0},
+      {131.07, "131.07", 3, 65535},
+      {140, "140.00", 2, 70000},
+      {0, "0.00", 0, 0},  // no score at all
+      {-2, "-2.00", -175, 0},
   };
+  std::string screens;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
-    HostScope scope;
+    ProgramScope scope;
     WorkDir cwd;
     quorvel::HE = 1;
     quorvel::TIMECLASS = c.a;
     scope.host.input = {"y"};
     quorvel::CLASS(c.a);
 
-    const std::string score_line =
-        c.bar == kTooShort
-            ? S(txt::SCORE_LABEL) + S(txt::SCORE_TOO_SHORT)
-            : S(txt::SCORE_LABEL) + std::string(c.bar, '#') + " " + c.score + S(txt::POINTS);
-    // With a grade an empty line follows it; without, the next line follows at once.
-    const std::string grade_lines =
-        S(txt::GRADE_LABEL) + (c.grade.empty() ? "" : S(c.grade) + "\r\n") + "\r\n";
-    const std::string middle = score_line + "\r\n\r\n" + S(txt::GRADE_INFO) + "\r\n\r\n";
-
-    EXPECT_EQ(scope.host.output.substr(0, scope.host.output.find("<CLS>")),
-              middle + grade_lines + S(txt::SAVE_PROMPT) + "y\r\n");
-    const std::string file = FileBytes(kResultFile);
-    EXPECT_NE(file.find("\r\n" + S(txt::AVG_LABEL) + c.average + S(txt::SECONDS) + "\r\n" + middle +
-                        grade_lines + S(txt::STAR_LINE) + "\r\n"),
+    const std::string& out = scope.host.output;
+    const std::string block = out.substr(0, out.find(txt::SAVE_PROMPT));
+    screens += "A=" + S(c.average) + "\r\n" + block;
+    const std::string file = ReadBytes(kResultFile);
+    EXPECT_NE(file.find("\r\n" + S(txt::AVG_LABEL) + c.average + S(txt::SECONDS) + "\r\n" + block +
+                        S(txt::STAR_LINE) + "\r\n"),
               std::string::npos)
         << rt::GbkToUtf8(file);
     EXPECT_EQ(quorvel::ScoreOf(c.a).fen, c.fen);
     EXPECT_EQ(scope.host.sleeps, (std::vector<std::uint32_t>{c.pause, 300}));
   }
+  EXPECT_EQ(screens, ReadBytes(std::filesystem::path(QUORVEL_FIXTURE_DIR) / "score_blocks.txt"))
+      << rt::GbkToUtf8(screens);
 }
 
 // Each grade text, byte for byte in GBK, at the edges of its range of FEN.
@@ -148,7 +136,7 @@ GTEST_TEST(SavePrompt, AsksAgainUntilYOrN) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers.back());
-    HostScope scope;
+    ProgramScope scope;
     WorkDir cwd;
     quorvel::HE = 1;
     quorvel::TIMECLASS = 2.5;
@@ -178,13 +166,13 @@ GTEST_TEST(SavePrompt, AsksAgainUntilYOrN) {
 }
 
 GTEST_TEST(SavePrompt, InputEndingWhileItWaitsStopsWith100) {
-  HostScope scope;
+  ProgramScope scope;
   scope.host.input = {"maybe"};
   try {
     quorvel::CLASS(2.5);
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 100);
+    EXPECT_EQ(s.code, rt::kInputEnded);
   }
 }
 

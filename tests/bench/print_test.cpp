@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "bench/print.h"
-#include "state/state.h"
-#include "quorvel_texts.h"
 #include "host/encoding.h"
+#include "quorvel_texts.h"
+#include "state/state.h"
 #include "support/environment.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Gbk;
-using testing_support::HostScope;
+using testing_support::ProgramScope;
+using testing_support::ReadBytes;
 using testing_support::Stopped;
 using testing_support::WorkDir;
 
@@ -26,15 +27,8 @@ constexpr fs::perms kWriteBits =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 const fs::path kResultFile{u8" CPU运算速度-测试结果.txt"};
 
-std::string FileBytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Fixture(const char* name) {
-  return FileBytes(fs::path(QUORVEL_FIXTURE_DIR) / name);
+  return ReadBytes(fs::path(QUORVEL_FIXTURE_DIR) / name);
 }
 
 const std::string kCpuLine =
@@ -67,20 +61,20 @@ void SetUpFourCores() {
 
 class PrintTest : public testing::Test {
  protected:
-  HostScope scope_;
+  ProgramScope scope_;
   WorkDir cwd_;
 };
 
 TEST_F(PrintTest, OneCoreWithAGrade) {
   SetUpOneCore();
   quorvel::PRINT(1.37);
-  EXPECT_EQ(FileBytes(kResultFile), Fixture("result_he1_graded.txt"));
+  EXPECT_EQ(ReadBytes(kResultFile), Fixture("result_he1_graded.txt"));
 }
 
 TEST_F(PrintTest, FourCoresWithoutAGrade) {
   SetUpFourCores();
   quorvel::PRINT(0.69);
-  EXPECT_EQ(FileBytes(kResultFile), Fixture("result_he4_ungraded.txt"));
+  EXPECT_EQ(ReadBytes(kResultFile), Fixture("result_he4_ungraded.txt"));
 }
 
 TEST_F(PrintTest, SavingAgainLeavesOnlyTheNewResult) {
@@ -89,7 +83,7 @@ TEST_F(PrintTest, SavingAgainLeavesOnlyTheNewResult) {
   quorvel::ResetState();
   SetUpOneCore();
   quorvel::PRINT(1.37);
-  EXPECT_EQ(FileBytes(kResultFile), Fixture("result_he1_graded.txt"));
+  EXPECT_EQ(ReadBytes(kResultFile), Fixture("result_he1_graded.txt"));
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
@@ -132,13 +126,13 @@ TEST_F(PrintTest, AnUnwritableResultFileStopsWith5) {
     } catch (const Stopped& s) {
       EXPECT_EQ(s.code, 5);
     }
-    EXPECT_EQ(FileBytes("neighbour.txt"), "keep");
+    EXPECT_EQ(ReadBytes("neighbour.txt"), "keep");
     switch (blocker) {
       case kFolder:
         EXPECT_TRUE(fs::is_directory(kResultFile));
         break;
       case kReadOnlyFile:
-        EXPECT_EQ(FileBytes(kResultFile), "old result");
+        EXPECT_EQ(ReadBytes(kResultFile), "old result");
         break;
       case kReadOnlyFolder:
         EXPECT_FALSE(fs::exists(kResultFile));

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "bench/test.h"
-#include "state/state.h"
 #include "quorvel_texts.h"
-#include "support/fake_host.h"
+#include "state/state.h"
+#include "support/program_scope.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 
 struct RunTimes {
   rt::TimeOfDay begin, end;
@@ -51,7 +51,7 @@ class TestRun : public testing::Test {
     return out.substr(from, to - from);
   }
 
-  HostScope scope_;
+  ProgramScope scope_;
   void (*saved_)() = nullptr;
 };
 

@@ -4,13 +4,13 @@
 
 #include "bench/yunsuan.h"
 #include "state/state.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 
 namespace {
 
 using quorvel::N;
 using quorvel::NUM;
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 
 // Records the copy after every swap and counts the comparisons.
 struct Recorder {
@@ -30,7 +30,7 @@ void SetReference(std::int32_t n) {
 }
 
 GTEST_TEST(Yunsuan, TwoElementsSwapTwice) {
-  HostScope scope;
+  ProgramScope scope;
   SetReference(2);
   Recorder r;
   quorvel::Kernel(r);
@@ -39,7 +39,7 @@ GTEST_TEST(Yunsuan, TwoElementsSwapTwice) {
 }
 
 GTEST_TEST(Yunsuan, ThreeElementsRunTheWholeCycle) {
-  HostScope scope;
+  ProgramScope scope;
   SetReference(3);
   Recorder r;
   quorvel::Kernel(r);
@@ -49,7 +49,7 @@ GTEST_TEST(Yunsuan, ThreeElementsRunTheWholeCycle) {
 }
 
 GTEST_TEST(Yunsuan, ThousandElementsSwapNTimesNMinusOneAndLeaveTheReference) {
-  HostScope scope;
+  ProgramScope scope;
   SetReference(1000);
   struct Counter {
     long swaps = 0;
@@ -66,7 +66,7 @@ GTEST_TEST(Yunsuan, ThousandElementsSwapNTimesNMinusOneAndLeaveTheReference) {
 }
 
 GTEST_TEST(Yunsuan, RepeatedValuesMatchEarly) {
-  HostScope scope;
+  ProgramScope scope;
   N = 3;
   NUM[1] = 5;
   NUM[2] = 5;
@@ -78,7 +78,7 @@ GTEST_TEST(Yunsuan, RepeatedValuesMatchEarly) {
 
 GTEST_TEST(Yunsuan, SizesOutsideTheArrayStopWithARangeError) {
   for (std::int32_t n : {1, 0, 10001}) {
-    HostScope scope;
+    ProgramScope scope;
     N = n;
     try {
       quorvel::YUNSUAN();

@@ -1,6 +1,7 @@
 // quorvel-cmd's commands, run in-process: files on disk in a fresh folder (drive C
 // inside it), the console in memory.
 #include "cmd/interpreter.h"
+#include "host/codes.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/attributes.h"
 #include "host/file.h"
+#include "host/posix/attributes.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 
@@ -174,7 +175,7 @@ TEST_F(InterpreterTest, AttributesDecideWhetherAFileMayBeRewritten) {
   PutDriveC("cputest.dat", "4\r\n");
   rt::File file;
   Run("attrib +s +h  c:\\cputest.dat");
-  EXPECT_EQ(rt::File::Create("c:\\cputest.dat", file), 5);
+  EXPECT_EQ(rt::File::Create("c:\\cputest.dat", file), rt::kAccessDenied);
   Run("attrib -s -h c:\\cputest.dat");
   EXPECT_EQ(rt::File::Create("c:\\cputest.dat", file), 0);
 }
@@ -215,7 +216,7 @@ TEST_F(InterpreterTest, ARedirectionThatCannotBeOpenedRunsNothing) {
 }
 
 TEST_F(InterpreterTest, AnUnknownCommand) {
-  EXPECT_EQ(Run("frobnicate --all"), 9009);
+  EXPECT_EQ(Run("frobnicate --all"), rt::kCommandNotFound);
   EXPECT_EQ(Console(),
             Gbk("'frobnicate' 不是内部或外部命令，也不是可运行的程序\r\n或批处理文件。\r\n"));
 }
@@ -236,7 +237,7 @@ TEST_F(InterpreterTest, CallEchoesLinesWhileEchoIsOn) {
 }
 
 TEST_F(InterpreterTest, CallOfAMissingBatchIsAnUnknownCommand) {
-  EXPECT_EQ(Run("call missing.bat"), 9009);
+  EXPECT_EQ(Run("call missing.bat"), rt::kCommandNotFound);
   EXPECT_EQ(Console(),
             Gbk("'missing.bat' 不是内部或外部命令，也不是可运行的程序\r\n或批处理文件。\r\n"));
 }

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "host/codes.h"
 #include "support/fake_host.h"
 #include "support/pty_process.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -42,10 +44,7 @@ TEST_F(InterpreterProcess, TheProbeLineAppendsItsBytes) {
   // quorvel hands over "/c" and the rest of the line as one argument.
   EXPECT_EQ(Run({"/c", "echo @ >>c:\\cputest.dat"}), 0);
   EXPECT_EQ(Run({"/c", "echo @ >>c:\\cputest.dat"}), 0);
-  std::ifstream in(DriveC("cputest.dat"), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_EQ(bytes.str(), "@ \r\n@ \r\n");
+  EXPECT_EQ(testing_support::ReadBytes(DriveC("cputest.dat")), "@ \r\n@ \r\n");
 }
 
 TEST_F(InterpreterProcess, AttributesLastFromOneRunToTheNext) {
@@ -66,8 +65,8 @@ TEST_F(InterpreterProcess, TitleAndAnUnknownCommandOnTheTerminal) {
   // The title arrives in the terminal's encoding (UTF-8 here).
   EXPECT_NE(terminal.find("\x1b]0;Quorvel -- 版本：v1.7\x07"), std::string::npos) << terminal;
 
-  // 9009, of which a POSIX exit status keeps the low 8 bits.
-  EXPECT_EQ(Run({"/c", "frobnicate"}, &terminal), 9009 % 256);
+  // kCommandNotFound, of which a POSIX exit status keeps the low 8 bits.
+  EXPECT_EQ(Run({"/c", "frobnicate"}, &terminal), rt::kCommandNotFound % 256);
   EXPECT_NE(terminal.find("'frobnicate' 不是内部或外部命令，也不是可运行的程序"), std::string::npos)
       << terminal;
 }

@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "host/codes.h"
 #include "main/program.h"
-#include "state/state.h"
 #include "quorvel_texts.h"
-#include "support/fake_host.h"
+#include "state/state.h"
+#include "support/program_scope.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::Stopped;
 
 GTEST_TEST(Menu, ShowsItsLinesAndReadsTheChoice) {
-  HostScope scope;
+  ProgramScope scope;
   scope.host.input = {"  3 xyz"};
-  quorvel::Menu();
+  quorvel::MENU();
   EXPECT_EQ(quorvel::CHOICE, 3);
   const std::string want = "\r\n" + std::string(txt::MENU_HEAD) + "\r\n" +
                            std::string(txt::MENU_1) + "\r\n" + std::string(txt::MENU_2) + "\r\n" +
@@ -34,14 +35,14 @@ GTEST_TEST(Menu, EntriesAndTheChoiceTheyMake) {
       {{"1.0"}, -1},  {{"1a"}, -1},         {{"+"}, -1},  {{"4294967296"}, -1},
   };
   for (const auto& c : cases) {
-    HostScope scope;
+    ProgramScope scope;
     scope.host.input = c.input;
     try {
-      quorvel::Menu();
+      quorvel::MENU();
       EXPECT_EQ(quorvel::CHOICE, c.choice) << c.input.back();
     } catch (const Stopped& s) {
       EXPECT_EQ(c.choice, -1) << c.input.back();
-      EXPECT_EQ(s.code, 106);
+      EXPECT_EQ(s.code, rt::kBadNumber);
     }
   }
 }

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "bench/test.h"
+#include "host/codes.h"
 #include "main/program.h"
-#include "state/state.h"
 #include "quorvel_texts.h"
-#include "support/fake_host.h"
+#include "state/state.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::Stopped;
 
 // The whole program with one core stored, the real command interpreter and the workload
@@ -26,7 +27,7 @@ class ProgramTest : public testing::Test {
   }
   void TearDown() override { quorvel::Workload = saved_; }
   testing_support::WorkDir drive_;
-  HostScope scope_;
+  ProgramScope scope_;
   void (*saved_)() = nullptr;
 };
 
@@ -56,7 +57,7 @@ TEST_F(ProgramTest, ABadEntryStopsWith106) {
     quorvel::RunProgram();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 106);
+    EXPECT_EQ(s.code, rt::kBadNumber);
     EXPECT_EQ(s.report.size(), 5u);  // the menu twice, START and main, then the empty line
   }
 }
@@ -67,7 +68,7 @@ TEST_F(ProgramTest, InputEndingAtTheMenuStopsWith100) {
     quorvel::RunProgram();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 100);
+    EXPECT_EQ(s.code, rt::kInputEnded);
   }
 }
 

@@ -3,17 +3,18 @@
 
 #include <optional>
 
-#include "state/state.h"
+#include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "profile/corecount.h"
 #include "quorvel_texts.h"
-#include "support/fake_host.h"
+#include "state/state.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
 using testing_support::Gbk;
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::ReadBytes;
 using testing_support::Stopped;
 using testing_support::WorkDir;
@@ -35,7 +36,7 @@ class CoreCountTest : public testing::Test {
   unsigned Attributes() const { return posix::GetAttributes(dat()); }
 
   WorkDir drive_;
-  HostScope scope_;
+  ProgramScope scope_;
   std::string probed_;
 };
 
@@ -71,7 +72,7 @@ TEST_F(CoreCountTest, FileBytesInEverySituation) {
     }
     scope_.host.input = c.input;
     scope_.host.output.clear();
-    quorvel::CheckCoreCount();
+    quorvel::CORECOUNT();
     EXPECT_EQ(probed_, c.probed);
     EXPECT_EQ(ReadBytes(dat()), c.after);
     EXPECT_EQ(quorvel::HE, c.he);
@@ -81,7 +82,7 @@ TEST_F(CoreCountTest, FileBytesInEverySituation) {
     EXPECT_EQ(ReadBytes(drive_.DrivePath("cputest.bat")), kAbsent);
     // the next check finds the count without asking
     scope_.host.output.clear();
-    quorvel::CheckCoreCount();
+    quorvel::CORECOUNT();
     EXPECT_EQ(ReadBytes(dat()), c.after);
     EXPECT_EQ(scope_.host.output, "\r\n");
   }
@@ -89,7 +90,7 @@ TEST_F(CoreCountTest, FileBytesInEverySituation) {
 
 TEST_F(CoreCountTest, WizardAsksAgainUntilBothEntriesAgree) {
   scope_.host.input = {"4", "5", "4", "-4", "70000", "70000", "4", "4"};
-  quorvel::CheckCoreCount();
+  quorvel::CORECOUNT();
   const std::string ask = Gbk("请输入您的CPU核心数量：");
   const std::string again = Gbk("请再次输入您的CPU核心数量：");
   std::string want = Gbk("系统初始化向导...") + "\r\n\r\n";
@@ -116,7 +117,7 @@ TEST_F(CoreCountTest, SetcpuStoresTheConfirmedCount) {
   EXPECT_TRUE(scope_.host.output.ends_with(Gbk("重设CPU核数完成。") + "\r\n\r\n"));
   // the next start keeps all of it
   scope_.host.output.clear();
-  quorvel::CheckCoreCount();
+  quorvel::CORECOUNT();
   EXPECT_EQ(quorvel::HE, 12);
   EXPECT_EQ(ReadBytes(dat()), "12\r\n");
 }
@@ -129,7 +130,7 @@ TEST_F(CoreCountTest, SetcpuStopsOnANegativeEntryAndLeavesTheFileVisibleAndUncha
     quorvel::SETCPU();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 106);
+    EXPECT_EQ(s.code, rt::kBadNumber);
   }
   EXPECT_EQ(ReadBytes(dat()), "4\r\n");
   EXPECT_EQ(Attributes(), 0u);

@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "state/state.h"
+#include "host/codes.h"
 #include "profile/sysinfo.h"
-#include "support/fake_host.h"
+#include "state/state.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::ReadBytes;
 using testing_support::WorkDir;
 using testing_support::WriteBytes;
@@ -31,7 +32,7 @@ class CaptureTest : public testing::Test {
       if (args == "/c systeminfo >test.txt") WriteBytes(drive_.Path("test.txt"), report);
       if (args == "/c del /q test.txt") std::remove(drive_.Path("test.txt").c_str());
     };
-    quorvel::CaptureAndShowSystemInfo();
+    quorvel::SYSINFO();
     std::vector<std::string> lines;
     const std::string& out = scope_.host.output;
     for (std::size_t at = 0; at < out.size();) {
@@ -43,7 +44,7 @@ class CaptureTest : public testing::Test {
   }
   using Lines = std::vector<std::string>;
   WorkDir drive_;
-  HostScope scope_;
+  ProgramScope scope_;
 };
 
 TEST_F(CaptureTest, PicksLinesByPosition) {
@@ -91,13 +92,13 @@ TEST_F(CaptureTest, KeepsLongLinesTo255BytesAndCapturesOncePerRunAtTheCountersLi
 
 GTEST_TEST(Capture, MissingReportStopsWithCode2) {
   WorkDir drive;
-  HostScope scope;
+  ProgramScope scope;
   quorvel::HE = 1;
   try {
-    quorvel::CaptureAndShowSystemInfo();
+    quorvel::SYSINFO();
     FAIL();
   } catch (const testing_support::Stopped& s) {
-    EXPECT_EQ(s.code, 2);
+    EXPECT_EQ(s.code, rt::kFileNotFound);
   }
 }
 

@@ -52,10 +52,10 @@ GTEST_TEST(RunErrorReport, NamesEachCallingLevel) {
   rt::Frame outer{"main"};
   rt::Frame inner{"START"};
   try {
-    rt::RunError(106);
+    rt::RunError(rt::kBadNumber);
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 106);
+    EXPECT_EQ(s.code, rt::kBadNumber);
     ASSERT_EQ(s.report.size(), 4u);
     EXPECT_THAT(s.report[0],
                 testing_support::FullyMatches(R"(Runtime error 106 at \$[0-9A-F]{8})"));

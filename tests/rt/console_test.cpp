@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/codes.h"
 #include "rt/console.h"
 #include "support/fake_host.h"
 
@@ -55,7 +56,7 @@ GTEST_TEST(ReadChar, FirstByteOrCarriageReturn) {
     rt::ReadChar();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 100);
+    EXPECT_EQ(s.code, rt::kInputEnded);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/codes.h"
 #include "rt/ext.h"
 #include "support/fake_host.h"
 
@@ -96,13 +97,13 @@ GTEST_TEST(Divide, ByZeroIsARealTrap) {
     Divide(Ext::FromDouble(70), Ext::FromDouble(0));
     FAIL() << "no stop";
   } catch (const testing_support::Stopped& s) {
-    EXPECT_EQ(s.code, 200);
+    EXPECT_EQ(s.code, rt::kDivisionByZero);
   }
   try {
     Divide(Ext::FromDouble(0), Ext::FromDouble(0));
     FAIL() << "no stop";
   } catch (const testing_support::Stopped& s) {
-    EXPECT_EQ(s.code, 207);
+    EXPECT_EQ(s.code, rt::kInvalidRealOp);
   }
 }
 

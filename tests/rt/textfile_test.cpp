@@ -3,8 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/codes.h"
 #include "rt/textfile.h"
 #include "support/fake_host.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -21,12 +23,7 @@ class TextFileTest : public testing::Test {
   }
   void TearDown() override { std::remove(path_.c_str()); }
   void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string Get() {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Get() { return testing_support::ReadBytes(path_); }
   std::string path_;
   HostScope scope_;
 };
@@ -90,7 +87,7 @@ TEST_F(TextFileTest, MissingFileAndFolderStopWithTheirNumbers) {
     rt::TextOut out(testing::TempDir());  // a folder where a file should be
     ADD_FAILURE();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, 5);
+    EXPECT_EQ(s.code, rt::kAccessDenied);
   }
 }
 

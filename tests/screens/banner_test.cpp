@@ -6,13 +6,13 @@
 
 #include "quorvel_texts.h"
 #include "screens/banner.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 #include "support/work_dir.h"
 
 namespace {
 
 using testing_support::Gbk;
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 using testing_support::Stopped;
 using testing_support::WorkDir;
 
@@ -39,7 +39,7 @@ const char kTitleBatch[] =
 class StartScreenTest : public testing::Test {
  protected:
   WorkDir dir_;
-  HostScope scope_;
+  ProgramScope scope_;
 };
 
 TEST_F(StartScreenTest, RunsTheTitleBatchThenWritesTheBanner) {
@@ -52,7 +52,7 @@ TEST_F(StartScreenTest, RunsTheTitleBatchThenWritesTheBanner) {
     }
   };
 
-  quorvel::ShowStartScreen();
+  quorvel::STARTSCREEN();
 
   EXPECT_EQ(batch_when_run, Gbk(kTitleBatch));
   EXPECT_EQ(screen_when_run, "");  // nothing is shown before the title is set
@@ -80,14 +80,14 @@ TEST_F(StartScreenTest, AnOldTitleBatchIsOverwritten) {
   scope_.host.on_run = [&](std::string_view, std::string_view arguments) {
     if (arguments == "/c call set.bat") batch_when_run = dir_.Read("set.bat");
   };
-  quorvel::ShowStartScreen();
+  quorvel::STARTSCREEN();
   EXPECT_EQ(batch_when_run, Gbk(kTitleBatch));
 }
 
 TEST_F(StartScreenTest, ATitleBatchThatCannotBeCreatedStopsBeforeTheBanner) {
   std::filesystem::create_directory(dir_.path() / "set.bat");
   try {
-    quorvel::ShowStartScreen();
+    quorvel::STARTSCREEN();
     FAIL() << "no stop";
   } catch (const Stopped& s) {
     EXPECT_EQ(s.code, 5);

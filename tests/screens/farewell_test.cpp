@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "screens/farewell.h"
-#include "support/fake_host.h"
+#include "support/program_scope.h"
 
 namespace {
 
 using testing_support::Gbk;
-using testing_support::HostScope;
+using testing_support::ProgramScope;
 
 // The farewell box as a person must see it.
 const char* const kBox[] = {
@@ -65,7 +65,7 @@ class FarewellTest : public testing::Test {
       frames_.push_back(out.substr(at, cls - at));
     }
   }
-  HostScope scope_;
+  ProgramScope scope_;
   std::vector<std::string> frames_;  // frames_[n - 1] is frame n
 };
 

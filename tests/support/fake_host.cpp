@@ -1,13 +1,13 @@
 #include "support/fake_host.h"
 
-#include "state/state.h"
 #include "host/encoding.h"
 
 namespace testing_support {
 
-void FakeHost::Write(std::string_view gbk) {
+int FakeHost::Write(std::string_view gbk) {
   output.append(gbk);
   ++writes;
+  return 0;
 }
 
 std::optional<std::string> FakeHost::ReadLine() {
@@ -18,8 +18,9 @@ std::optional<std::string> FakeHost::ReadLine() {
   return line;
 }
 
-void FakeHost::ClearScreen() {
+int FakeHost::ClearScreen() {
   output += "<CLS>";
+  return 0;
 }
 
 rt::TimeOfDay FakeHost::Now() {
@@ -54,7 +55,6 @@ std::string FakeHost::Screen() const {
 }
 
 HostScope::HostScope() {
-  quorvel::ResetState();
   rt::UseHost(&host);
 }
 

@@ -36,9 +36,9 @@ class FakeHost : public rt::Host {
   // Called for every command run, when set.
   std::function<void(std::string_view, std::string_view)> on_run;
 
-  void Write(std::string_view gbk) override;
+  int Write(std::string_view gbk) override;
   std::optional<std::string> ReadLine() override;
-  void ClearScreen() override;
+  int ClearScreen() override;
   rt::TimeOfDay Now() override;
   void Sleep(std::uint32_t milliseconds) override;
   void Run(std::string_view program, std::string_view arguments) override;
@@ -54,7 +54,7 @@ class FakeHost : public rt::Host {
   rt::TimeOfDay last_{};
 };
 
-// Installs a FakeHost and the program's start state for the life of the object.
+// Installs a FakeHost for the life of the object.
 class HostScope {
  public:
   HostScope();

@@ -11,13 +11,16 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-WorkDir::WorkDir() : previous_(fs::current_path()) {
+fs::path MakeTempFolder() {
   std::random_device random;
   for (;;) {
-    root_ = fs::temp_directory_path() /
-            ("quorvel-test-" + std::to_string(random()) + std::to_string(random()));
-    if (fs::create_directory(root_)) break;
+    fs::path folder = fs::temp_directory_path() /
+                      ("quorvel-test-" + std::to_string(random()) + std::to_string(random()));
+    if (fs::create_directory(folder)) return folder;
   }
+}
+
+WorkDir::WorkDir() : root_(MakeTempFolder()), previous_(fs::current_path()) {
   path_ = root_ / "cwd";
   fs::create_directory(path_);
   fs::current_path(path_);
@@ -46,17 +49,15 @@ std::string WorkDir::DrivePath(std::string_view name) const {
 }
 
 std::string WorkDir::Read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::error_code ec;
+  return fs::exists(path_ / name, ec) ? ReadBytes(path_ / name) : std::string();
 }
 
 void WorkDir::Put(const std::string& name, const std::string& bytes) const {
   std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<absent>";
   std::stringstream s;
@@ -64,7 +65,7 @@ std::string ReadBytes(const std::string& path) {
   return s.str();
 }
 
-void WriteBytes(const std::string& path, std::string_view bytes) {
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

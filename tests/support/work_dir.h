@@ -35,8 +35,11 @@ class WorkDir {
   std::optional<std::string> old_xdg_;
 };
 
+// A new empty folder in the system's temporary folder, named as no other test's is.
+std::filesystem::path MakeTempFolder();
+
 // A whole file's bytes; "<absent>" when it cannot be read.
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, std::string_view bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace testing_support

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/codes.h"
+#include "host/digits.h"
 #include "host/posix/paths.h"
-#include "rt/runerror.h"
 
 namespace posix {
 namespace {
@@ -38,17 +39,9 @@ bool ParseDosAttrib(std::string_view text, unsigned& bits) {
   }
   unsigned v = 0;
   for (char c : text.substr(2)) {
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-    v = v * 16 + digit;
+    const int digit = rt::DigitValue(c);
+    if (digit >= 16) return false;
+    v = v * 16 + static_cast<unsigned>(digit);
   }
   bits = v;
   return true;
@@ -139,9 +132,7 @@ bool IsReadOnly(const std::string& path) {
     return !S_ISDIR(st.st_mode) && (st.st_mode & kWriteBits) == 0;
   }
   if (errno != ENOENT) return false;
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  return stat(folder.c_str(), &st) == 0 && (st.st_mode & kWriteBits) == 0;
+  return stat(FolderOf(path).c_str(), &st) == 0 && (st.st_mode & kWriteBits) == 0;
 }
 
 int ListAttributes(const std::string& path, unsigned& attributes) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <clocale>
 
+#include "host/posix/locale.h"
+
 namespace rt {
 namespace {
 
@@ -63,7 +65,9 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return convert(utf8);
 }
 
-bool ConsoleTakesGbk() {
+}  // namespace rt
+
+bool posix::TerminalTakesGbk() {
   static const bool gb = [] {
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
@@ -74,5 +78,3 @@ bool ConsoleTakesGbk() {
   }();
   return gb;
 }
-
-}  // namespace rt

@@ -8,24 +8,14 @@
 #include <string>
 #include <utility>
 
+#include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "host/posix/paths.h"
-#include "rt/runerror.h"
 
 namespace rt {
 
-File::~File() {
-  if (IsOpen()) ::close(static_cast<int>(handle_));
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) ::close(static_cast<int>(handle_));
-    handle_ = std::exchange(other.handle_, kClosed);
-  }
-  return *this;
+void File::Release(std::intptr_t handle) noexcept {
+  ::close(static_cast<int>(handle));
 }
 
 int File::OpenRead(std::string_view name, File& out) {
@@ -57,6 +47,17 @@ int File::Create(std::string_view name, File& out) {
   return 0;
 }
 
+int File::Append(std::string_view name, File& out) {
+  std::string path;
+  if (const int err = posix::HostPath(name, path); err != 0) return err;
+  if (posix::IsReadOnly(path)) return kAccessDenied;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return posix::WindowsError(errno, path);
+  out = File();
+  out.handle_ = fd;
+  return 0;
+}
+
 int File::Read(std::span<char> buffer, std::size_t& got) {
   got = 0;
   for (;;) {
@@ -65,7 +66,7 @@ int File::Read(std::span<char> buffer, std::size_t& got) {
       got = static_cast<std::size_t>(n);
       return 0;
     }
-    if (errno != EINTR) return 30;  // read fault
+    if (errno != EINTR) return kReadFault;
   }
 }
 
@@ -74,7 +75,7 @@ int File::Write(std::string_view bytes) {
     const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == ENOSPC ? 112 : 29;  // disk full, write fault
+      return errno == ENOSPC ? kDiskFull : kWriteFault;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -84,7 +85,7 @@ int File::Write(std::string_view bytes) {
 int File::Close() {
   if (!IsOpen()) return 0;
   const int fd = static_cast<int>(std::exchange(handle_, kClosed));
-  return ::close(fd) == 0 ? 0 : 29;
+  return ::close(fd) == 0 ? 0 : kWriteFault;
 }
 
 }  // namespace rt

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/escapes.h"
+#include "host/codes.h"
 #include "host/encoding.h"
 #include "host/host.h"
 #include "host/line_splitter.h"
-#include "rt/runerror.h"
+#include "host/posix/escapes.h"
+#include "host/posix/locale.h"
 
 extern char** environ;
 
@@ -68,15 +69,15 @@ class PosixHost final : public rt::Host {
     std::signal(SIGPIPE, SIG_IGN);
     tty_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     out_ = tty_ >= 0 ? tty_ : STDERR_FILENO;
-    gbk_ = rt::ConsoleTakesGbk();
+    gbk_ = TerminalTakesGbk();
   }
   ~PosixHost() override {
     if (tty_ >= 0) ::close(tty_);
   }
 
-  void Write(std::string_view gbk) override {
+  int Write(std::string_view gbk) override {
     const bool ok = gbk_ ? WriteAll(out_, gbk) : WriteAll(out_, rt::GbkToUtf8(gbk));
-    if (!ok) rt::RunError(101);  // disk write error
+    return ok ? 0 : rt::kDiskWriteError;
   }
 
   std::optional<std::string> ReadLine() override {
@@ -95,7 +96,7 @@ class PosixHost final : public rt::Host {
     }
   }
 
-  void ClearScreen() override { Write(kClearScreen); }
+  int ClearScreen() override { return Write(kClearScreen); }
 
   rt::TimeOfDay Now() override {
     timespec ts{};
@@ -156,9 +157,7 @@ class PosixHost final : public rt::Host {
   }
 
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
-    std::string text;
-    for (const auto& line : report) text += line + "\r\n";
-    WriteAll(STDOUT_FILENO, text);
+    WriteAll(STDOUT_FILENO, rt::ReportText(report));
     _exit(code);
   }
 

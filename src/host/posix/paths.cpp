@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/codes.h"
 #include "host/encoding.h"
-#include "rt/runerror.h"
 
 namespace posix {
 namespace {
@@ -55,24 +55,27 @@ int HostPath(std::string_view name, std::string& path) {
   return 0;
 }
 
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
 int WindowsError(int err, const std::string& path) {
   switch (err) {
     case ENOENT: {
-      const auto slash = path.rfind('/');
-      const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
       struct stat st;
-      return stat(folder.c_str(), &st) == 0 ? rt::kFileNotFound : rt::kPathNotFound;
+      return stat(FolderOf(path).c_str(), &st) == 0 ? rt::kFileNotFound : rt::kPathNotFound;
     }
     case ENOTDIR:
     case ENAMETOOLONG:
       return rt::kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;  // too many open files
+      return rt::kTooManyOpenFiles;
     case ENOSPC:
-      return 112;  // disk full
+      return rt::kDiskFull;
     case EIO:
-      return 29;  // write fault
+      return rt::kWriteFault;
     default:
       return rt::kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS and the rest
   }

@@ -16,6 +16,8 @@ std::string DriveCFolder();
 // The host path for a program name.  For a drive-C name the drive folder is created,
 // with its parents, when it is missing.  0 or an error number (see WindowsError).
 int HostPath(std::string_view name, std::string& path);
+// The folder that holds `path`, with its trailing slash; "." for a bare name.
+std::string FolderOf(const std::string& path);
 // The Windows error number for a failed call on `path` with `err` (an errno value):
 // 2 not found, 3 a missing folder, 5 permission denied or a folder where a file should be.
 int WindowsError(int err, const std::string& path);

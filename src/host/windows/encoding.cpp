@@ -38,10 +38,6 @@ std::string Encode(UINT cp, std::wstring_view wide) {
   return out;
 }
 
-bool IsLeadByte(unsigned char b) {
-  return b >= 0x81 && b <= 0xFE;
-}
-
 }  // namespace
 
 std::wstring GbkToWide(std::string_view gbk) {
@@ -52,8 +48,7 @@ std::wstring GbkToWide(std::string_view gbk) {
   wide.clear();
   std::wstring one;
   for (std::size_t i = 0; i < gbk.size();) {
-    const auto b = static_cast<unsigned char>(gbk[i]);
-    const std::size_t length = IsLeadByte(b) && i + 1 < gbk.size() ? 2 : 1;
+    const std::size_t length = rt::IsGbkLeadByte(gbk[i]) && i + 1 < gbk.size() ? 2 : 1;
     if (Decode(kGbk, MB_ERR_INVALID_CHARS, gbk.substr(i, length), one) && one.size() == 1) {
       wide += one;
       i += length;
@@ -95,10 +90,6 @@ std::string Utf8ToGbk(std::string_view utf8) {
   std::wstring wide;
   windows::Decode(CP_UTF8, 0, utf8, wide);
   return windows::WideToGbk(wide);
-}
-
-bool ConsoleTakesGbk() {
-  return GetConsoleOutputCP() == windows::kGbk;
 }
 
 }  // namespace rt

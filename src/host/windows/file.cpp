@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "rt/runerror.h"
+#include "host/codes.h"
 #include "host/windows/wide.h"
 
 namespace rt {
@@ -44,18 +44,8 @@ int Open(std::string_view name, DWORD access, DWORD share, DWORD disposition,
 
 }  // namespace
 
-File::~File() {
-  if (IsOpen()) CloseHandle(AsHandle(handle_));
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) CloseHandle(AsHandle(handle_));
-    handle_ = std::exchange(other.handle_, kClosed);
-  }
-  return *this;
+void File::Release(std::intptr_t handle) noexcept {
+  CloseHandle(AsHandle(handle));
 }
 
 int File::OpenRead(std::string_view name, File& out) {
@@ -86,6 +76,21 @@ int File::Create(std::string_view name, File& out) {
   return 0;
 }
 
+int File::Append(std::string_view name, File& out) {
+  // A read-only file is refused as Windows refuses it; Wine would let root write it.
+  const DWORD attributes = GetFileAttributesW(windows::GbkToWide(name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return kAccessDenied;
+  }
+  std::intptr_t handle = kClosed;
+  const int error = Open(name, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, handle);
+  if (error != 0) return error;
+  out = File();
+  out.handle_ = handle;
+  return 0;
+}
+
 int File::Read(std::span<char> buffer, std::size_t& got) {
   got = 0;
   const DWORD want = buffer.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(buffer.size());
@@ -104,7 +109,7 @@ int File::Write(std::string_view bytes) {
     const DWORD want = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
     DWORD n = 0;
     if (!WriteFile(AsHandle(handle_), bytes.data(), want, &n, nullptr)) return LastError();
-    if (n == 0) return ERROR_WRITE_FAULT;
+    if (n == 0) return kWriteFault;
     bytes.remove_prefix(n);
   }
   return 0;

@@ -10,10 +10,11 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
+#include "host/codes.h"
 #include "host/host.h"
 #include "host/line_splitter.h"
-#include "rt/runerror.h"
 #include "host/windows/wide.h"
 
 namespace windows {
@@ -57,19 +58,29 @@ HANDLE InheritableCopy(HANDLE h) {
   return copy;
 }
 
-// Closes a handle when it goes out of scope.
+// Owns a handle and closes it when it goes; nullptr and INVALID_HANDLE_VALUE are none.
 class Handle {
  public:
+  Handle() noexcept = default;
   explicit Handle(HANDLE h) noexcept : h_(h) {}
   ~Handle() {
-    if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      if (valid()) CloseHandle(h_);
+      h_ = std::exchange(other.h_, nullptr);
+    }
+    return *this;
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   HANDLE get() const { return h_; }
+  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
 
  private:
-  HANDLE h_;
+  HANDLE h_ = nullptr;
 };
 
 class WindowsHost final : public rt::Host {
@@ -80,26 +91,21 @@ class WindowsHost final : public rt::Host {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     // A handle that opens but takes no console calls (a console without a window
     // under Wine) counts as none.
-    console_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    if (console_ != INVALID_HANDLE_VALUE && !IsConsole(console_)) {
-      CloseHandle(console_);
-      console_ = INVALID_HANDLE_VALUE;
-    }
-    out_ = console_ != INVALID_HANDLE_VALUE ? console_ : GetStdHandle(STD_ERROR_HANDLE);
+    Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                               nullptr));
+    if (IsConsole(console.get())) console_ = std::move(console);
+    out_ = console_.valid() ? console_.get() : GetStdHandle(STD_ERROR_HANDLE);
     out_is_console_ = IsConsole(out_);
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     in_is_console_ = IsConsole(in_);
   }
-  ~WindowsHost() override {
-    if (console_ != INVALID_HANDLE_VALUE) CloseHandle(console_);
-  }
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
 
-  void Write(std::string_view gbk) override {
+  int Write(std::string_view gbk) override {
     const bool ok = out_is_console_ ? WriteAllConsole(out_, GbkToWide(gbk)) : WriteAll(out_, gbk);
-    if (!ok) rt::RunError(101);  // disk write error
+    return ok ? 0 : rt::kDiskWriteError;
   }
 
   // A console line comes as UTF-16 and goes on as GBK; redirected input is taken as
@@ -111,10 +117,11 @@ class WindowsHost final : public rt::Host {
   }
 
   // Blanks the whole console buffer in the colours in force, puts the cursor in the
-  // top-left corner and scrolls the window there, as `cls` does.
-  void ClearScreen() override {
+  // top-left corner and scrolls the window there, as `cls` does.  Its failures are not
+  // reported.
+  int ClearScreen() override {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!out_is_console_ || !GetConsoleScreenBufferInfo(out_, &info)) return;
+    if (!out_is_console_ || !GetConsoleScreenBufferInfo(out_, &info)) return 0;
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
     const COORD origin{0, 0};
     DWORD done = 0;
@@ -124,6 +131,7 @@ class WindowsHost final : public rt::Host {
                             static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top)};
     SetConsoleWindowInfo(out_, TRUE, &window);
     SetConsoleCursorPosition(out_, origin);
+    return 0;
   }
 
   rt::TimeOfDay Now() override {
@@ -154,20 +162,18 @@ class WindowsHost final : public rt::Host {
     startup.hStdOutput = out.get();
     startup.hStdError = out.get();
     PROCESS_INFORMATION child{};
-    const DWORD flags = console_ != INVALID_HANDLE_VALUE ? 0 : DETACHED_PROCESS;
+    const DWORD flags = console_.valid() ? 0 : DETACHED_PROCESS;
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &startup, &child)) {
       return;
     }
-    CloseHandle(child.hThread);
-    WaitForSingleObject(child.hProcess, INFINITE);
-    CloseHandle(child.hProcess);
+    const Handle thread(child.hThread);
+    const Handle process(child.hProcess);
+    WaitForSingleObject(process.get(), INFINITE);
   }
 
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
-    std::string text;
-    for (const auto& line : report) text += line + "\r\n";
-    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), text);
+    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), rt::ReportText(report));
     ExitProcess(static_cast<UINT>(code));
   }
 
@@ -200,7 +206,7 @@ class WindowsHost final : public rt::Host {
     }
   }
 
-  HANDLE console_ = INVALID_HANDLE_VALUE;
+  Handle console_;  // the console window, when there is one
   HANDLE out_ = nullptr;
   bool out_is_console_ = false;
   HANDLE in_ = nullptr;

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "host/codes.h"
 #include "host/file.h"
+#include "support/environment.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
 
@@ -62,7 +64,7 @@ TEST_P(AttributesTest, AFileMadeAgainUnderTheSameNameIsPlain) {
 }
 
 TEST_P(AttributesTest, AMissingFile) {
-  EXPECT_EQ(posix::SetAttributes("nothing.dat", kHidden, GetParam()), 2);
+  EXPECT_EQ(posix::SetAttributes("nothing.dat", kHidden, GetParam()), rt::kFileNotFound);
   EXPECT_EQ(posix::GetAttributes("nothing.dat", GetParam()), 0u);
 }
 
@@ -105,7 +107,7 @@ GTEST_TEST(Attributes, ModeBitsOfAFileItsOwnerMayRunAreNoAttributes) {
   }
   // Such a file cannot be given an attribute there; taking none off changes nothing.
   chmod("f.dat", 0755);
-  EXPECT_EQ(posix::SetAttributes("f.dat", kHidden, AttributeStore::kModeBits), 5);
+  EXPECT_EQ(posix::SetAttributes("f.dat", kHidden, AttributeStore::kModeBits), rt::kAccessDenied);
   EXPECT_EQ(posix::SetAttributes("f.dat", 0, AttributeStore::kModeBits), 0);
   EXPECT_EQ(Mode("f.dat"), 0755u);
 }
@@ -142,9 +144,9 @@ GTEST_TEST(Attributes, XattrKeepsTheBitsItDoesNotManage) {
 // attributes); QUORVEL_TEST_NO_XATTR_DIR can name one, such as a ramfs mount.
 GTEST_TEST(Attributes, FallsBackToTheModeWhereXattrsAreMissing) {
   std::filesystem::path folder;
-  const char* named = std::getenv("QUORVEL_TEST_NO_XATTR_DIR");
+  const auto named = testing_support::GetEnv("QUORVEL_TEST_NO_XATTR_DIR");
   for (const char* candidate :
-       {named != nullptr ? named : "", "/dev/shm", "/run/lock", "/run/user", "/var/tmp"}) {
+       {named ? named->c_str() : "", "/dev/shm", "/run/lock", "/run/user", "/var/tmp"}) {
     if (*candidate == '\0') continue;
     std::error_code ec;
     if (std::filesystem::is_directory(candidate, ec) && access(candidate, W_OK) == 0 &&
@@ -171,7 +173,7 @@ GTEST_TEST(Attributes, CreateRefusesAHiddenOrSystemFile) {
   for (unsigned bits : {kHidden, kSystem, kHidden | kSystem}) {
     ASSERT_EQ(posix::SetAttributes("f.dat", bits), 0);
     rt::File file;
-    EXPECT_EQ(rt::File::Create("f.dat", file), 5) << bits;
+    EXPECT_EQ(rt::File::Create("f.dat", file), rt::kAccessDenied) << bits;
     EXPECT_EQ(dir.Read("f.dat"), "keep");
   }
   ASSERT_EQ(posix::SetAttributes("f.dat", 0), 0);
@@ -190,7 +192,7 @@ GTEST_TEST(Attributes, Listing) {
   posix::SetAttributes("f.dat", kSystem);
   ASSERT_EQ(posix::ListAttributes("f.dat", bits), 0);
   EXPECT_EQ(bits, kArchive | kSystem | posix::kReadOnly);
-  EXPECT_EQ(posix::ListAttributes("nothing.dat", bits), 2);
+  EXPECT_EQ(posix::ListAttributes("nothing.dat", bits), rt::kFileNotFound);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Files on Windows: GBK names on the wide file API, the attributes that make
-// create-or-truncate refuse, and files that another program holds.
+// create-or-truncate and append refuse, and files that another program holds.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "host/codes.h"
 #include "host/file.h"
-#include "support/fake_host.h"
 #include "host/windows/wide.h"
+#include "support/fake_host.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -18,13 +20,7 @@ using testing_support::Gbk;
 
 class WindowsFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("quorvel-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
+  void SetUp() override { folder_ = testing_support::MakeTempFolder(); }
   void TearDown() override {
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
       SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -34,11 +30,6 @@ class WindowsFileTest : public testing::Test {
   // The program's name (GBK) for `file` (UTF-8) in the test's folder.
   std::string Name(const std::string& file) const {
     return windows::WideToGbk(folder_.wstring()) + "\\" + Gbk(file);
-  }
-  static std::string Contents(const std::filesystem::path& path) {
-    std::stringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
   }
   std::filesystem::path folder_;
 };
@@ -52,7 +43,7 @@ TEST_F(WindowsFileTest, GbkNamesReachTheDiskAsTheirCharacters) {
 
   const auto on_disk = folder_ / std::filesystem::path(std::u8string(file.begin(), file.end()));
   ASSERT_TRUE(std::filesystem::exists(on_disk));
-  EXPECT_EQ(Contents(on_disk), "\xB2\xE2\r\n");
+  EXPECT_EQ(testing_support::ReadBytes(on_disk), "\xB2\xE2\r\n");
 
   rt::File in;
   ASSERT_EQ(rt::File::OpenRead(Name(file), in), 0);
@@ -70,10 +61,11 @@ TEST_F(WindowsFileTest, CreateRefusesHiddenAndSystemFilesAndLeavesThemAlone) {
   };
   // A read-only file is Windows' own to refuse (Wine running as root lets it be
   // truncated), so it is not among the cases.
-  for (const auto& c :
-       {Case{"plain", FILE_ATTRIBUTE_NORMAL, 0}, Case{"hidden", FILE_ATTRIBUTE_HIDDEN, 5},
-        Case{"system", FILE_ATTRIBUTE_SYSTEM, 5},
-        Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 5}}) {
+  for (const auto& c : {Case{"plain", FILE_ATTRIBUTE_NORMAL, 0},
+                        Case{"hidden", FILE_ATTRIBUTE_HIDDEN, rt::kAccessDenied},
+                        Case{"system", FILE_ATTRIBUTE_SYSTEM, rt::kAccessDenied},
+                        Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+                             rt::kAccessDenied}}) {
     const auto path = folder_ / "cputest.dat";
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     std::ofstream(path, std::ios::binary) << "4\r\n";
@@ -83,7 +75,37 @@ TEST_F(WindowsFileTest, CreateRefusesHiddenAndSystemFilesAndLeavesThemAlone) {
     EXPECT_EQ(rt::File::Create(Name("cputest.dat"), out), c.error) << c.what;
     EXPECT_EQ(out.IsOpen(), c.error == 0) << c.what;
     out.Close();
-    EXPECT_EQ(Contents(path), c.error == 0 ? "" : "4\r\n") << c.what;
+    EXPECT_EQ(testing_support::ReadBytes(path), c.error == 0 ? "" : "4\r\n") << c.what;
+  }
+}
+
+TEST_F(WindowsFileTest, AppendCreatesOrExtendsAndRefusesOnlyReadOnlyFiles) {
+  struct Case {
+    const char* what;
+    DWORD attributes;  // 0: no file before
+    int error;
+    const char* after;
+  };
+  for (const auto& c :
+       {Case{"missing", 0, 0, "x"}, Case{"plain", FILE_ATTRIBUTE_NORMAL, 0, "4\r\nx"},
+        Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0, "4\r\nx"},
+        Case{"read-only", FILE_ATTRIBUTE_READONLY, rt::kAccessDenied, "4\r\n"}}) {
+    const auto path = folder_ / "cputest.dat";
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove(path);
+    if (c.attributes != 0) {
+      std::ofstream(path, std::ios::binary) << "4\r\n";
+      ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes)) << c.what;
+    }
+
+    rt::File out;
+    EXPECT_EQ(rt::File::Append(Name("cputest.dat"), out), c.error) << c.what;
+    if (out.IsOpen()) {
+      EXPECT_EQ(out.Write("x"), 0) << c.what;
+    }
+    EXPECT_EQ(out.Close(), 0) << c.what;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(testing_support::ReadBytes(path), c.after) << c.what;
   }
 }
 
@@ -94,8 +116,8 @@ TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   rt::File file;
-  EXPECT_EQ(rt::File::OpenRead(Name("held.txt"), file), 5);
-  EXPECT_EQ(rt::File::Create(Name("held.txt"), file), 5);
+  EXPECT_EQ(rt::File::OpenRead(Name("held.txt"), file), rt::kAccessDenied);
+  EXPECT_EQ(rt::File::Create(Name("held.txt"), file), rt::kAccessDenied);
   CloseHandle(held);
 }
 

@@ -11,9 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "host/codes.h"
+#include "host/windows/wide.h"
 #include "support/fake_host.h"
 #include "support/matchers.h"
-#include "host/windows/wide.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -88,14 +90,6 @@ Outcome RunProbe(const std::wstring& rest, std::string_view input = {},
   return outcome;
 }
 
-// A new empty folder for one test.
-std::filesystem::path MakeFolder(const std::string& name) {
-  auto folder = std::filesystem::temp_directory_path() / ("quorvel-" + name);
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 GTEST_TEST(WindowsHost, RedirectedInputArrivesAsGbkLines) {
   const Outcome o = RunProbe(L"read", Gbk("one\r\ntwo\n中文\r\n\r\nlast without a line end"));
   EXPECT_EQ(o.exit_code, 0u);
@@ -105,7 +99,7 @@ GTEST_TEST(WindowsHost, RedirectedInputArrivesAsGbkLines) {
 
 GTEST_TEST(WindowsHost, AnErrorStopReportsOnStandardOutputWithCrLf) {
   const Outcome o = RunProbe(L"stop");
-  EXPECT_EQ(o.exit_code, 106u);
+  EXPECT_EQ(o.exit_code, static_cast<DWORD>(rt::kBadNumber));
   EXPECT_THAT(
       o.out,
       FullyMatches(R"(Runtime error 106 at \$([0-9A-F]{8})\r\n  \$\1\r\n  \$[0-9A-F]{8}\r\n\r\n)"));
@@ -122,7 +116,7 @@ GTEST_TEST(WindowsHost, RunQuotesTheProgramAndWaitsForIt) {
 }
 
 GTEST_TEST(WindowsHost, TheCommandInterpreterWritesToTheConsoleSideNotStandardOutput) {
-  const auto folder = MakeFolder("run-cmd");
+  const auto folder = testing_support::MakeTempFolder();
   const Outcome o = RunProbe(L"run c:\\windows\\system32\\cmd.exe|/c echo visible& echo 好>好.txt",
                              {}, folder.wstring());
   EXPECT_EQ(o.exit_code, 0u);
@@ -183,13 +177,11 @@ DWORD RunProbeInConsole(const std::wstring& rest) {
 }
 
 GTEST_TEST(WindowsHost, TheConsoleShowsGbkWhateverItsCodePageAndClears) {
-  const auto folder = MakeFolder("console");
+  const auto folder = testing_support::MakeTempFolder();
   const auto record = folder / "record.txt";
   ASSERT_EQ(RunProbeInConsole(L"console " + record.wstring()), 0u);
-  std::stringstream text;
-  text << std::ifstream(record, std::ios::binary).rdbuf();
   // The first row and the cursor after writing, then the same after clearing.
-  EXPECT_EQ(text.str(), "选项：\n2,1\n\n0,0\n");
+  EXPECT_EQ(testing_support::ReadBytes(record), "选项：\n2,1\n\n0,0\n");
   std::filesystem::remove_all(folder);
 }
 

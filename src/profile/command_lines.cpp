@@ -1,4 +1,4 @@
-#include "profile/commands.h"
+#include "profile/command_lines.h"
 
 #include "host/host.h"
 
