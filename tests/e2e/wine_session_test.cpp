@@ -14,6 +14,13 @@
 // result-file unit tests run the same fixtures on both hosts.  Here the file is held to
 // what this run's screen showed.
 //
+// The screens are compared with the pictures in screens/wine.  Wine's systeminfo makes an
+// empty report, so they are the same on every machine but for the test run's figures: the
+// time measured, the bar and score, and the grade, which the picture test_run holds as
+// placeholders (see support/screen.h), and which are held to the figure shown below.  The
+// picture has the score on one row, as Wine draws it for an average over 1.17 s (this
+// build under Wine takes some 2.5 s per run on our machines).
+//
 // QUORVEL_WINDOWS_EXE names the program (the windows-e2e test preset sets it, with
 // WINEPREFIX, the Wine prefix of the Windows build tree, whose drive C the program uses).
 #include <gmock/gmock.h>
@@ -29,16 +36,21 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/farewell.h"
 #include "e2e/score_lines.h"
 #include "host/encoding.h"
 #include "support/matchers.h"
 #include "support/pty_process.h"
+#include "support/screen.h"
 #include "support/work_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
+using testing_support::Screen;
+
+const std::filesystem::path kPictures = std::filesystem::path(QUORVEL_SCREENS_DIR) / "wine";
 
 // How long a wait for the screen may take.  Wine is slow at times: on a new prefix its
 // console takes about 10 s over the first key typed, and a busy machine adds to that.  A
@@ -104,11 +116,13 @@ std::string LineStartingWith(const std::vector<std::string>& lines, std::string_
   return {};
 }
 
-// The screens drawn from `from` on, cut at every cleared screen: what came before the first
-// clear, then what each clear was followed by (a clear drawn more than once counts once).
-std::vector<std::string> ClearedScreens(const std::string& stream, std::size_t from) {
+// Where each farewell frame ends: the clear after it.  Wine draws a clear as the cursor
+// sent home and every row erased in turn, with the cursor hidden meanwhile; a clear drawn
+// more than once with nothing between counts once.  The menu's clear comes first, then each
+// frame ends with one, and nothing is drawn after the last.
+std::vector<std::size_t> FrameEnds(const std::string& stream, std::size_t from) {
   const std::string clear = "\x1b[H\x1b[K";  // cursor home and erase: only a clear draws it
-  std::vector<std::string> screens;
+  std::vector<std::size_t> ends;
   std::size_t at = from;
   bool after_clear = false;
   for (;;) {
@@ -117,13 +131,20 @@ std::vector<std::string> ClearedScreens(const std::string& stream, std::size_t f
     EraseAll(piece, kHide);
     EraseAll(piece, kShow);
     if (piece.starts_with("\x1b[H")) piece.erase(0, 3);
-    if (!(after_clear && piece.empty() && next != std::string::npos)) screens.push_back(piece);
-    if (next == std::string::npos) return screens;
+    if (after_clear && !piece.empty()) ends.push_back(std::min(next, stream.size()));
+    if (next == std::string::npos) return ends;
     const std::size_t shown = stream.find(kShow, next);  // the erased rows end here
-    if (shown == std::string::npos) return screens;
+    if (shown == std::string::npos) return ends;
     at = shown + std::string_view(kShow).size();
     after_clear = true;
   }
+}
+
+// Draws what the terminal received since the last look, once Wine has finished drawing.
+void Look(Screen& screen, PtyProcess& p, std::size_t& fed) {
+  EXPECT_TRUE(p.WaitForQuiet(500ms, kWait));
+  screen.Feed(std::string_view(p.terminal()).substr(fed));
+  fed = p.terminal().size();
 }
 
 // What `wine cmd /c COMMAND` writes to its standard output.
@@ -184,16 +205,9 @@ class WineSession : public testing::Test {
 // test saved to the result file, and the farewell box scrolled up in 37 frames.
 TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   PtyProcess p = Start();
-  // The title batch is written in GBK, as a Chinese Windows' command interpreter reads it;
-  // Wine's reads it in code page 437, so only the title's ASCII parts come out as written.
-  ASSERT_TRUE(p.WaitFor("\x1b]0;Quorvel -- quorvel v1.7   ", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("BY QUIRN    ", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("v1.7   QQ:271828\x07", kWait)) << p.terminal();
-  for (const char* piece :
-       {kBoxTop, "Quorvel", "说明:本程序通过CPU运算1000位不同符号所有的组合方案数",
-        "总时间越少能定量地说明您的CPU运算速度越快!", "制作：BY QUIRN", "版本：v1.7", kBoxTop}) {
-    ASSERT_TRUE(p.WaitFor(piece, kWait)) << piece << "\n" << p.terminal();
-  }
+  Screen s;
+  std::size_t fed = 0;
+  ASSERT_TRUE(p.WaitFor(kBoxTop, kWait)) << p.terminal();
 
   // No core count stored: the first-run wizard, its two entries agreeing.
   ASSERT_TRUE(p.WaitFor("系统初始化向导...", kWait)) << p.terminal();
@@ -203,50 +217,30 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", kWait)) << p.terminal();
   p.Type("1\r");
   ASSERT_TRUE(p.WaitFor("系统初始化完成。", kWait)) << p.terminal();
-
-  ASSERT_TRUE(p.WaitFor("选项：", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("2.退出程序", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("请输入选项：", kWait)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "wizard"));
+
   p.Type("1\r");
-  ASSERT_TRUE(p.WaitFor("正在测试中", kWait)) << p.terminal();
-  for (int run = 1; run <= 10; ++run) {
-    ASSERT_TRUE(p.WaitFor("正在进行第", kWait)) << p.terminal();
-    ASSERT_TRUE(p.WaitFor(std::to_string(run), kWait)) << p.terminal();
-    ASSERT_TRUE(p.WaitFor("次测试", kWait)) << p.terminal();
-  }
-  ASSERT_TRUE(p.WaitFor("测试完毕！", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("您的CPU平均用时为：", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("n:否)：", kWait)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "test_run"));
   const std::string shown = p.terminal();
+
   p.Type("y\r");
-  ASSERT_TRUE(p.WaitFor("正在生成测试结果到本程序目录,请稍后...", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("生成测试结果完毕。", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("文件名为：CPU运算速度测试结果", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("请按回车键继续...", kWait)) << p.terminal();
-  p.Type("\r");
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "saved"));
 
   // Back at the menu, with no wizard this time.
+  p.Type("\r");
   ASSERT_TRUE(p.WaitFor(kBoxTop, kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("选项：", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("请输入选项：", kWait)) << p.terminal();
-  const std::string second_start = p.terminal().substr(shown.size());
-  EXPECT_EQ(second_start.find("系统初始化向导"), std::string::npos) << second_start;
-  const std::size_t farewell_from = p.terminal().size();
-  const auto quit_at = std::chrono::steady_clock::now();
-  p.Type("2\r");
-  EXPECT_EQ(p.Wait(120s), 0) << p.terminal();
-  EXPECT_GE(std::chrono::steady_clock::now() - quit_at, 22200ms);
-  EXPECT_EQ(p.standard_output(), "");
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "start"));
 
-  // The menu's clear, then 37 frames, each ended by a clear; nothing after the last.
-  const std::vector<std::string> screens = ClearedScreens(p.terminal(), farewell_from);
-  ASSERT_EQ(screens.size(), 1u + 37 + 1) << p.terminal().substr(farewell_from);
-  std::string first;  // frame 1: 24 empty lines, then the box's top line
-  for (int i = 0; i < 24; ++i) first += "\r\n";
-  EXPECT_EQ(screens[1], first + kBoxTop + "\r\n");
-  EXPECT_EQ(screens[37], std::string(kBoxTop) + "\r\n");  // frame 37: the box's bottom line
-  EXPECT_EQ(screens[38], "");
+  ASSERT_NO_FATAL_FAILURE(testing_support::QuitWithFarewell(p, s, kPictures, FrameEnds));
 
   // The batches and the captured report are gone again.
   EXPECT_FALSE(std::filesystem::exists(folder_ / "set.bat"));

@@ -12,6 +12,7 @@ namespace {
 
 // libvterm marks the second cell of a wide character with this.
 constexpr std::uint32_t kContinuation = 0xFFFFFFFF;
+constexpr std::string_view kAnyText = kPicturePlaceholder;
 
 void AppendUtf8(std::string& out, std::uint32_t c) {
   if (c < 0x80) {
@@ -77,16 +78,35 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// Whether the row `shown` fits the picture's row `want`, in which each placeholder stands
+// for any run of characters, none included.
+bool RowFits(std::string_view want, std::string_view shown) {
+  const std::size_t mask = want.find(kAnyText);
+  if (mask == std::string_view::npos) return want == shown;
+  const std::string_view head = want.substr(0, mask);
+  if (!shown.starts_with(head)) return false;
+  const std::string_view rest = want.substr(mask + kAnyText.size());
+  for (std::size_t from = head.size(); from <= shown.size(); ++from) {
+    if (RowFits(rest, shown.substr(from))) return true;
+  }
+  return false;
+}
+
+bool Fits(const std::vector<std::string>& want, const std::vector<std::string>& shown) {
+  if (want.size() != shown.size()) return false;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (!RowFits(want[i], shown[i])) return false;
+  }
+  return true;
+}
+
 // Both pictures, row by row, numbered from 1; a row that differs is marked with "!".
-std::string SideBySide(const std::string& expected, const std::string& actual) {
-  const auto want = SplitLines(expected);
-  const auto got = SplitLines(actual);
+std::string SideBySide(const std::vector<std::string>& want, const std::vector<std::string>& got) {
   std::ostringstream out;
   for (const auto& [label, lines] : {std::pair{"expected", &want}, std::pair{"actual", &got}}) {
     out << label << ":\n";
     for (std::size_t i = 0; i < lines->size(); ++i) {
-      const auto& other = lines == &want ? got : want;
-      const bool same = i < other.size() && other[i] == (*lines)[i];
+      const bool same = i < want.size() && i < got.size() && RowFits(want[i], got[i]);
       out << (same ? ' ' : '!') << (i + 1 < 10 ? " " : "") << i + 1 << "|" << (*lines)[i] << "\n";
     }
   }
@@ -170,14 +190,12 @@ testing::AssertionResult ShowsPicture(const Screen& screen, const std::filesyste
     WriteText(meta_file, screen.Meta());
     return testing::AssertionSuccess();
   }
-  const std::string want_text = ReadText(text_file);
-  const std::string want_meta = ReadText(meta_file);
-  if (want_text == screen.Text() && want_meta == screen.Meta()) {
-    return testing::AssertionSuccess();
-  }
+  const auto want = SplitLines(ReadText(text_file) + ReadText(meta_file));
+  const auto shown = SplitLines(screen.Text() + screen.Meta());
+  if (Fits(want, shown)) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "the screen differs from the picture " << text_file << "\n"
-         << SideBySide(want_text + want_meta, screen.Text() + screen.Meta())
+         << SideBySide(want, shown)
          << "(QUORVEL_UPDATE_SCREENS=1 stores the screen shown as the picture)";
 }
 

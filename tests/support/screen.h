@@ -8,8 +8,12 @@
 //   cursor ROW COLUMN      (counted from 1, as a terminal counts them)
 //   title TEXT
 //
+// A part of the screen that is not the same in every run (a time measured under Wine) is
+// written in the picture as the placeholder "¤", which stands for any run of characters
+// within its row, none included.
+//
 // With QUORVEL_UPDATE_SCREENS=1 in the environment a comparison writes the picture of the
-// screen shown instead, and passes.
+// screen shown instead, and passes (placeholders are then to be put back by hand).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +27,8 @@
 struct VTerm;
 
 namespace testing_support {
+
+inline constexpr std::string_view kPicturePlaceholder = "¤";
 
 class Screen {
  public:

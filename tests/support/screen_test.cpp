@@ -93,8 +93,38 @@ GTEST_TEST_F(Picture, StoredOnRequestThenCompared) {
   s.Feed("c");
   const testing::AssertionResult result = testing_support::ShowsPicture(s, folder_, "x");
   EXPECT_FALSE(result);
-  EXPECT_THAT(result.message(), testing::HasSubstr("expected:\n  1|中a\n! 2|b\n  3|\n! 4|cursor 2 2\n"));
-  EXPECT_THAT(result.message(), testing::HasSubstr("actual:\n  1|中a\n! 2|bc\n  3|\n! 4|cursor 2 3\n"));
+  EXPECT_THAT(result.message(),
+              testing::HasSubstr("expected:\n  1|中a\n! 2|b\n  3|\n! 4|cursor 2 2\n"));
+  EXPECT_THAT(result.message(),
+              testing::HasSubstr("actual:\n  1|中a\n! 2|bc\n  3|\n! 4|cursor 2 3\n"));
+}
+
+// "¤" in a picture's row stands for any run of characters in that row, none included.
+GTEST_TEST_F(Picture, PlaceholderStandsForAnyRunWithinItsRow) {
+  struct Case {
+    const char* row;
+    const char* shown;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"  用时为：  ¤秒", "  用时为：  2.52秒", true},
+      {"  用时为：  ¤秒", "  用时为：  秒", true},
+      {"  得分为:¤ ¤分", "  得分为:#### 138.889分", true},
+      {"  评价为:¤", "  评价为: 1级：极好", true},
+      {"  用时为：  ¤秒", "  用时为：  2.52", false},
+      {"  用时为：  ¤秒", "  用时：  2.52秒", false},
+      {"¤", "", true},
+      {"ab", "abc", false},
+  };
+  for (const Case& c : cases) {
+    Screen s(2, 40);
+    s.Feed(c.shown);
+    s.Feed("\x1b[H");
+    testing_support::WriteBytes((folder_ / "p.txt").string(), std::string(c.row) + "\n\n");
+    testing_support::WriteBytes((folder_ / "p.meta").string(), "cursor 1 1\ntitle \n");
+    EXPECT_EQ(static_cast<bool>(testing_support::ShowsPicture(s, folder_, "p")), c.fits)
+        << c.row << " / " << c.shown;
+  }
 }
 
 }  // namespace
