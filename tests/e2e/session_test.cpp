@@ -18,6 +18,7 @@
 #include "e2e/farewell.h"
 #include "e2e/score_lines.h"
 #include "host/encoding.h"
+#include "support/environment.h"
 #include "support/pty_process.h"
 #include "support/screen.h"
 #include "support/work_dir.h"
@@ -113,7 +114,10 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   const std::string home = testing_support::MakeTempDir();
   PtyProcess p({.program = PlacePrograms(home),
                 .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8",
-                        "LD_PRELOAD=" QUORVEL_FAKETIME, "FAKETIME=@2026-01-01 12:00:00 i0.75"},
+                        "LD_PRELOAD=" QUORVEL_FAKETIME, "FAKETIME=@2026-01-01 12:00:00 i0.75",
+                        // Under AddressSanitizer the clock library is loaded before it.
+                        "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
+                            ":verify_asan_link_order=0"},
                 .cwd = home,
                 .rows = 25});
   Screen s;
@@ -130,6 +134,9 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   EXPECT_FALSE(fs::exists(home + "/set.bat"));
 
   p.Type("1\r");
+  for (int run = 1; run <= 10; ++run) {
+    ASSERT_TRUE(p.WaitFor("正在进行第" + std::to_string(run) + "次测试", 120s)) << p.terminal();
+  }
   ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是  n:否)：", 120s)) << p.terminal();
   Look(s, p, fed);
   EXPECT_TRUE(ShowsPicture(s, kPictures, "test_run"));

@@ -222,6 +222,9 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   EXPECT_TRUE(ShowsPicture(s, kPictures, "wizard"));
 
   p.Type("1\r");
+  for (int run = 1; run <= 10; ++run) {
+    ASSERT_TRUE(p.WaitFor("次测试", kWait)) << p.terminal();
+  }
   ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("n:否)：", kWait)) << p.terminal();
   Look(s, p, fed);
