@@ -17,9 +17,12 @@
 // The screens are compared with the pictures in screens/wine.  Wine's systeminfo makes an
 // empty report, so they are the same on every machine but for the test run's figures: the
 // time measured, the bar and score, and the grade, which the picture test_run holds as
-// placeholders (see support/screen.h), and which are held to the figure shown below.  The
-// picture has the score on one row, as Wine draws it for an average over 1.17 s (this
-// build under Wine takes some 2.5 s per run on our machines).
+// placeholders (see support/screen.h), and which are held to the figure shown.  The score
+// line takes one row of the terminal (test_run) for an average of 1.34 s or more, two
+// (test_run_2_rows) down to 1.18 s, where Wine's buffer wraps it as well, and three
+// (test_run_3_rows) down to about 0.5 s; under 0.70 s there is no grade and one row less
+// (test_run_3_rows_no_grade).  This build under Wine takes 0.65 s to 2.6 s per run on our
+// machines, as busy as they are.
 //
 // QUORVEL_WINDOWS_EXE names the program (the windows-e2e test preset sets it, with
 // WINEPREFIX, the Wine prefix of the Windows build tree, whose drive C the program uses).
@@ -70,6 +73,34 @@ std::size_t Characters(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
+}
+
+// Columns that a piece of UTF-8 text takes on a terminal: two for each Chinese character
+// (three bytes in UTF-8), one for every other.
+std::size_t Columns(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    columns += byte < 0x80 ? 1 : byte >= 0xE0 ? 2 : 0;
+  }
+  return columns;
+}
+
+// Terminal rows that Wine draws a line on: its buffer holds 80 characters a row, and each
+// row of the buffer wraps on the terminal at 80 columns.
+std::size_t TerminalRows(std::string_view line) {
+  std::size_t rows = 0;
+  while (!line.empty()) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < line.size() && characters < 80; ++characters) {
+      do {
+        ++end;
+      } while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80);
+    }
+    rows += (Columns(line.substr(0, end)) + 79) / 80;
+    line.remove_prefix(end);
+  }
+  return rows;
 }
 
 // The lines Wine drew for a stretch of fresh rows: cursor visibility and line erasing taken
@@ -228,8 +259,27 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("n:否)：", kWait)) << p.terminal();
   Look(s, p, fed);
-  EXPECT_TRUE(ShowsPicture(s, kPictures, "test_run"));
   const std::string shown = p.terminal();
+
+  // The figures the screen showed, from the average to the save prompt.
+  const auto from = shown.rfind("\r\n", shown.rfind("您的CPU平均用时为：")) + 2;
+  const auto lines = DrawnLines(std::string_view(shown).substr(from, shown.rfind("您是否") - from));
+  const std::string average_prefix = "  您的CPU平均用时为：  ";
+  const std::string average = LineStartingWith(lines, average_prefix);
+  ASSERT_TRUE(average.ends_with("秒")) << shown.substr(from);
+  const std::string figure =
+      average.substr(average_prefix.size(), average.size() - average_prefix.size() - 3);
+  const std::string score_line = LineStartingWith(lines, "  您的CPU的得分为:");
+  const std::string grade_line = LineStartingWith(lines, "  您的计算机运算性能评价为:");
+  ASSERT_FALSE(score_line.empty()) << shown.substr(from);
+  ASSERT_FALSE(grade_line.empty()) << shown.substr(from);
+  // The bar's length moves the rows below it, and so does a grade left out: one picture
+  // for each number of rows the score line takes, with a grade or without.
+  const std::size_t rows = TerminalRows(score_line);
+  std::string picture = "test_run";
+  if (rows > 1) picture += "_" + std::to_string(rows) + "_rows";
+  if (grade_line == "  您的计算机运算性能评价为:") picture += "_no_grade";
+  EXPECT_TRUE(ShowsPicture(s, kPictures, picture)) << "average " << figure;
 
   p.Type("y\r");
   ASSERT_TRUE(p.WaitFor("请按回车键继续...", kWait)) << p.terminal();
@@ -257,19 +307,6 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   const std::size_t path_at = attributes.find("c:\\cputest.dat");
   ASSERT_NE(path_at, std::string::npos) << attributes;
   EXPECT_NE(attributes.substr(0, path_at).find('H'), std::string::npos) << attributes;
-
-  // The figures the screen showed, from the average to the save prompt.
-  const auto from = shown.rfind("\r\n", shown.rfind("您的CPU平均用时为：")) + 2;
-  const auto lines = DrawnLines(std::string_view(shown).substr(from, shown.rfind("您是否") - from));
-  const std::string average_prefix = "  您的CPU平均用时为：  ";
-  const std::string average = LineStartingWith(lines, average_prefix);
-  ASSERT_TRUE(average.ends_with("秒")) << shown.substr(from);
-  const std::string figure =
-      average.substr(average_prefix.size(), average.size() - average_prefix.size() - 3);
-  const std::string score_line = LineStartingWith(lines, "  您的CPU的得分为:");
-  const std::string grade_line = LineStartingWith(lines, "  您的计算机运算性能评价为:");
-  ASSERT_FALSE(score_line.empty()) << shown.substr(from);
-  ASSERT_FALSE(grade_line.empty()) << shown.substr(from);
 
   // The result file in the current folder holds the same lines, in GBK with CR LF.  Wine's
   // systeminfo writes an empty report, so the platform lines (core count 1: four of them)
