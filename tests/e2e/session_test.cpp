@@ -1,22 +1,36 @@
-// The real program in a terminal of its own, typed at as a person would.
+// The real program in a terminal of its own, typed at as a person would, its screens
+// compared with the pictures in screens/posix.
+//
+// The session's screens are the same on every machine and in every run: the clock steps
+// by 0.75 s at every reading (libfaketime), so that each test run takes 0.75 s, and the
+// system-information report, the one part of the screen that tells machines apart, is a
+// fixed one (systeminfo_report.txt), made by a stand-in that hands every other command
+// line to the real quorvel-cmd.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/farewell.h"
 #include "e2e/score_lines.h"
 #include "host/encoding.h"
+#include "support/environment.h"
 #include "support/pty_process.h"
+#include "support/screen.h"
+#include "support/work_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
+using testing_support::Screen;
+namespace fs = std::filesystem;
+
+const fs::path kPictures = fs::path(QUORVEL_SCREENS_DIR) / "posix";
 
 // The lines of the terminal's text from `from` up to `to`, without their line ends.
 std::vector<std::string> LinesBetween(const std::string& text, std::string_view from,
@@ -30,13 +44,6 @@ std::vector<std::string> LinesBetween(const std::string& text, std::string_view 
     lines.push_back(line);
   }
   return lines;
-}
-
-std::string FileBytes(const std::filesystem::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 const char kBoxTop[] = "       ************************************************************";
@@ -58,57 +65,92 @@ std::string CoreCountAttributes(const std::string& home) {
   return p.terminal();
 }
 
-// The terminal's stream from `from` on, cut into the frames between clear-screen
-// sequences, with the terminal's own CR before each line end taken out again.
-std::vector<std::string> Frames(const std::string& stream, std::size_t from) {
-  const std::string clear = "\x1b[H\x1b[2J";
-  std::vector<std::string> frames;
-  std::size_t at = stream.find(clear, from);
-  while (at != std::string::npos) {
-    const std::size_t next = stream.find(clear, at + clear.size());
-    std::string frame = stream.substr(at + clear.size(), next - (at + clear.size()));
-    for (std::size_t cr; (cr = frame.find("\r\r\n")) != std::string::npos;) frame.erase(cr, 1);
-    frames.push_back(frame);
-    at = next;
+// Where each farewell frame ends: the clear after it.  The menu's clear comes first, then
+// each of the 37 frames ends with one, and nothing follows the last.
+std::vector<std::size_t> FrameEnds(const std::string& stream, std::size_t from) {
+  const std::string_view clear = "\x1b[H\x1b[2J";
+  std::vector<std::size_t> clears;
+  for (std::size_t at = stream.find(clear, from); at != std::string::npos;
+       at = stream.find(clear, at + clear.size())) {
+    clears.push_back(at);
   }
-  return frames;
+  if (clears.empty() || clears.back() + clear.size() != stream.size()) return {};
+  return {clears.begin() + 1, clears.end()};
+}
+
+// A folder with quorvel and, beside it, the stand-in for quorvel-cmd that answers
+// systeminfo with the fixed report; `home` is the current folder and holds drive C.
+std::string PlacePrograms(const std::string& home) {
+  const std::string built = testing_support::BinaryDir();
+  const std::string bin = home + "/bin";
+  fs::create_directory(bin);
+  fs::copy_file(built + "/quorvel", bin + "/quorvel");
+  fs::copy_file(built + "/quorvel-cmd", bin + "/quorvel-cmd.real");
+  std::string report = rt::Utf8ToGbk(
+      testing_support::ReadBytes(std::string(QUORVEL_SCREENS_DIR) + "/systeminfo_report.txt"));
+  for (std::size_t at = 0; (at = report.find('\n', at)) != std::string::npos; at += 2) {
+    report.insert(at, "\r");
+  }
+  testing_support::WriteBytes(bin + "/report.txt", report);
+  testing_support::WriteBytes(
+      bin + "/quorvel-cmd",
+      "#!/bin/sh\n"
+      "case \"$2\" in systeminfo*) exec cat \"${0%/*}/report.txt\" >test.txt ;; esac\n"
+      "exec \"${0%/*}/quorvel-cmd.real\" \"$@\"\n");
+  fs::permissions(bin + "/quorvel-cmd", fs::perms(0755));
+  return bin + "/quorvel";
+}
+
+// Draws what the terminal received since the last look.
+void Look(Screen& screen, const PtyProcess& p, std::size_t& fed) {
+  screen.Feed(std::string_view(p.terminal()).substr(fed));
+  fed = p.terminal().size();
 }
 
 // One run in a terminal of 25 rows on a fresh drive C: the window title and banner, the
-// first-run wizard, a test saved to the result file, a new core count, and the farewell
-// box scrolled up in 37 frames of 600 ms each.
+// first-run wizard, a test saved to the result file, the start screen again, a new core
+// count, and the farewell box scrolled up in 37 frames of 600 ms each.
 GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   const std::string home = testing_support::MakeTempDir();
-  PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
-                .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8"},
+  PtyProcess p({.program = PlacePrograms(home),
+                .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8",
+                        "LD_PRELOAD=" QUORVEL_FAKETIME, "FAKETIME=@2026-01-01 12:00:00 i0.75",
+                        // Under AddressSanitizer the clock library is loaded before it.
+                        "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
+                            ":verify_asan_link_order=0"},
                 .cwd = home,
                 .rows = 25});
+  Screen s;
+  std::size_t fed = 0;
 
-  ASSERT_TRUE(p.WaitFor(
-      "\x1b]0;Quorvel -- quorvel v1.7   制作：BY QUIRN    版本：v1.7   QQ:271828\x07", 10s))
-      << p.terminal();
   ASSERT_TRUE(p.WaitFor(kBoxTop, 10s)) << p.terminal();
-  // a fresh drive C: the first-run wizard asks for the core count
+  // a fresh drive C: the first-run wizard asks for the core count twice
   ASSERT_TRUE(p.WaitFor("系统初始化向导...", 10s)) << p.terminal();
   ASSERT_NO_FATAL_FAILURE(EnterCoreCount(p, "1"));
   ASSERT_TRUE(p.WaitFor("系统初始化完成。", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("选项：", 10s)) << p.terminal();
-  EXPECT_FALSE(std::filesystem::exists(home + "/set.bat"));
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "wizard"));
+  EXPECT_FALSE(fs::exists(home + "/set.bat"));
+
   p.Type("1\r");
-  ASSERT_TRUE(p.WaitFor("正在测试中", 10s)) << p.terminal();
   for (int run = 1; run <= 10; ++run) {
     ASSERT_TRUE(p.WaitFor("正在进行第" + std::to_string(run) + "次测试", 120s)) << p.terminal();
   }
-  ASSERT_TRUE(p.WaitFor("测试完毕！", 120s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是  n:否)：", 10s)) << p.terminal();
-  p.Type("y\r");
-  ASSERT_TRUE(p.WaitFor("  文件名为：CPU运算速度测试结果", 60s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("请按回车键继续...", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是  n:否)：", 120s)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "test_run"));
   const std::string screen = p.terminal();
+
+  p.Type("y\r");
+  ASSERT_TRUE(p.WaitFor("请按回车键继续...", 60s)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "saved"));
+
   p.Type("\r");
-  ASSERT_TRUE(p.WaitFor("\x1b[H\x1b[2J", 10s)) << p.terminal();  // the screen is cleared
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "start"));
 
   // The count is hidden and system while the menu waits; choice 3 stores a new one.
   const std::string dat = home + "/.local/share/quorvel/drive_c/cputest.dat";
@@ -118,24 +160,11 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   ASSERT_NO_FATAL_FAILURE(EnterCoreCount(p, "2"));
   ASSERT_TRUE(p.WaitFor("重设CPU核数完成。", 10s)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
-  EXPECT_EQ(FileBytes(dat), "2\r\n");
+  EXPECT_EQ(testing_support::ReadBytes(dat), "2\r\n");
   EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));
 
-  const std::size_t farewell_from = p.terminal().size();
-  const auto quit_at = std::chrono::steady_clock::now();
-  p.Type("2\r");
-  EXPECT_EQ(p.Wait(120s), 0) << p.terminal();
-  EXPECT_GE(std::chrono::steady_clock::now() - quit_at, 22200ms);
-  EXPECT_EQ(p.standard_output(), "");
-
-  // After the menu's clear, 37 frames, each ended by a clear; nothing after the last.
-  const std::vector<std::string> frames = Frames(p.terminal(), farewell_from);
-  ASSERT_EQ(frames.size(), 37u + 1) << p.terminal().substr(farewell_from);
-  std::string first;  // frame 1: 24 empty lines, then the box's top line
-  for (int i = 0; i < 24; ++i) first += "\r\n";
-  EXPECT_EQ(frames[0], first + kBoxTop + "\r\n");
-  EXPECT_EQ(frames[36], std::string(kBoxTop) + "\r\n");  // frame 37: the box's bottom line
-  EXPECT_EQ(frames[37], "");
+  Look(s, p, fed);
+  ASSERT_NO_FATAL_FAILURE(testing_support::QuitWithFarewell(p, s, kPictures, FrameEnds));
   EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));  // between runs
 
   // What the screen showed, from the average to the save prompt.
@@ -150,7 +179,7 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
 
   // The file holds the same figures, in GBK with CR LF.
   const std::string file =
-      rt::GbkToUtf8(FileBytes(std::filesystem::path(home) / " CPU运算速度-测试结果.txt"));
+      rt::GbkToUtf8(testing_support::ReadBytes(home + "/ CPU运算速度-测试结果.txt"));
   const std::string no_grade = grade_line == "  您的计算机运算性能评价为:" ? "" : "\r\n";
   EXPECT_NE(file.find("\r\n  您的CPU平均用时为：" + figure + "秒\r\n" + score_line +
                       "\r\n\r\n  计算机性能评价共分为7个等级，其中1级为最好，7级为最差。\r\n\r\n" +

@@ -14,6 +14,16 @@
 // result-file unit tests run the same fixtures on both hosts.  Here the file is held to
 // what this run's screen showed.
 //
+// The screens are compared with the pictures in screens/wine.  Wine's systeminfo makes an
+// empty report, so they are the same on every machine but for the test run's figures: the
+// time measured, the bar and score, and the grade, which the picture test_run holds as
+// placeholders (see support/screen.h), and which are held to the figure shown.  The score
+// line takes one row of the terminal (test_run) for an average of 1.34 s or more, two
+// (test_run_2_rows) down to 1.18 s, where Wine's buffer wraps it as well, and three
+// (test_run_3_rows) down to about 0.5 s; under 0.70 s there is no grade and one row less
+// (test_run_3_rows_no_grade).  This build under Wine takes 0.65 s to 2.6 s per run on our
+// machines, as busy as they are.
+//
 // QUORVEL_WINDOWS_EXE names the program (the windows-e2e test preset sets it, with
 // WINEPREFIX, the Wine prefix of the Windows build tree, whose drive C the program uses).
 #include <gmock/gmock.h>
@@ -29,16 +39,21 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/farewell.h"
 #include "e2e/score_lines.h"
 #include "host/encoding.h"
 #include "support/matchers.h"
 #include "support/pty_process.h"
+#include "support/screen.h"
 #include "support/work_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
+using testing_support::Screen;
+
+const std::filesystem::path kPictures = std::filesystem::path(QUORVEL_SCREENS_DIR) / "wine";
 
 // How long a wait for the screen may take.  Wine is slow at times: on a new prefix its
 // console takes about 10 s over the first key typed, and a busy machine adds to that.  A
@@ -58,6 +73,34 @@ std::size_t Characters(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
+}
+
+// Columns that a piece of UTF-8 text takes on a terminal: two for each Chinese character
+// (three bytes in UTF-8), one for every other.
+std::size_t Columns(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    columns += byte < 0x80 ? 1 : byte >= 0xE0 ? 2 : 0;
+  }
+  return columns;
+}
+
+// Terminal rows that Wine draws a line on: its buffer holds 80 characters a row, and each
+// row of the buffer wraps on the terminal at 80 columns.
+std::size_t TerminalRows(std::string_view line) {
+  std::size_t rows = 0;
+  while (!line.empty()) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < line.size() && characters < 80; ++characters) {
+      do {
+        ++end;
+      } while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80);
+    }
+    rows += (Columns(line.substr(0, end)) + 79) / 80;
+    line.remove_prefix(end);
+  }
+  return rows;
 }
 
 // The lines Wine drew for a stretch of fresh rows: cursor visibility and line erasing taken
@@ -104,11 +147,13 @@ std::string LineStartingWith(const std::vector<std::string>& lines, std::string_
   return {};
 }
 
-// The screens drawn from `from` on, cut at every cleared screen: what came before the first
-// clear, then what each clear was followed by (a clear drawn more than once counts once).
-std::vector<std::string> ClearedScreens(const std::string& stream, std::size_t from) {
+// Where each farewell frame ends: the clear after it.  Wine draws a clear as the cursor
+// sent home and every row erased in turn, with the cursor hidden meanwhile; a clear drawn
+// more than once with nothing between counts once.  The menu's clear comes first, then each
+// frame ends with one, and nothing is drawn after the last.
+std::vector<std::size_t> FrameEnds(const std::string& stream, std::size_t from) {
   const std::string clear = "\x1b[H\x1b[K";  // cursor home and erase: only a clear draws it
-  std::vector<std::string> screens;
+  std::vector<std::size_t> ends;
   std::size_t at = from;
   bool after_clear = false;
   for (;;) {
@@ -117,13 +162,20 @@ std::vector<std::string> ClearedScreens(const std::string& stream, std::size_t f
     EraseAll(piece, kHide);
     EraseAll(piece, kShow);
     if (piece.starts_with("\x1b[H")) piece.erase(0, 3);
-    if (!(after_clear && piece.empty() && next != std::string::npos)) screens.push_back(piece);
-    if (next == std::string::npos) return screens;
+    if (after_clear && !piece.empty()) ends.push_back(std::min(next, stream.size()));
+    if (next == std::string::npos) return ends;
     const std::size_t shown = stream.find(kShow, next);  // the erased rows end here
-    if (shown == std::string::npos) return screens;
+    if (shown == std::string::npos) return ends;
     at = shown + std::string_view(kShow).size();
     after_clear = true;
   }
+}
+
+// Draws what the terminal received since the last look, once Wine has finished drawing.
+void Look(Screen& screen, PtyProcess& p, std::size_t& fed) {
+  EXPECT_TRUE(p.WaitForQuiet(500ms, kWait));
+  screen.Feed(std::string_view(p.terminal()).substr(fed));
+  fed = p.terminal().size();
 }
 
 // What `wine cmd /c COMMAND` writes to its standard output.
@@ -184,16 +236,9 @@ class WineSession : public testing::Test {
 // test saved to the result file, and the farewell box scrolled up in 37 frames.
 TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   PtyProcess p = Start();
-  // The title batch is written in GBK, as a Chinese Windows' command interpreter reads it;
-  // Wine's reads it in code page 437, so only the title's ASCII parts come out as written.
-  ASSERT_TRUE(p.WaitFor("\x1b]0;Quorvel -- quorvel v1.7   ", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("BY QUIRN    ", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("v1.7   QQ:271828\x07", kWait)) << p.terminal();
-  for (const char* piece :
-       {kBoxTop, "Quorvel", "说明:本程序通过CPU运算1000位不同符号所有的组合方案数",
-        "总时间越少能定量地说明您的CPU运算速度越快!", "制作：BY QUIRN", "版本：v1.7", kBoxTop}) {
-    ASSERT_TRUE(p.WaitFor(piece, kWait)) << piece << "\n" << p.terminal();
-  }
+  Screen s;
+  std::size_t fed = 0;
+  ASSERT_TRUE(p.WaitFor(kBoxTop, kWait)) << p.terminal();
 
   // No core count stored: the first-run wizard, its two entries agreeing.
   ASSERT_TRUE(p.WaitFor("系统初始化向导...", kWait)) << p.terminal();
@@ -203,63 +248,18 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", kWait)) << p.terminal();
   p.Type("1\r");
   ASSERT_TRUE(p.WaitFor("系统初始化完成。", kWait)) << p.terminal();
-
-  ASSERT_TRUE(p.WaitFor("选项：", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("2.退出程序", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("请输入选项：", kWait)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "wizard"));
+
   p.Type("1\r");
-  ASSERT_TRUE(p.WaitFor("正在测试中", kWait)) << p.terminal();
   for (int run = 1; run <= 10; ++run) {
-    ASSERT_TRUE(p.WaitFor("正在进行第", kWait)) << p.terminal();
-    ASSERT_TRUE(p.WaitFor(std::to_string(run), kWait)) << p.terminal();
     ASSERT_TRUE(p.WaitFor("次测试", kWait)) << p.terminal();
   }
-  ASSERT_TRUE(p.WaitFor("测试完毕！", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("您的CPU平均用时为：", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是", kWait)) << p.terminal();
   ASSERT_TRUE(p.WaitFor("n:否)：", kWait)) << p.terminal();
+  Look(s, p, fed);
   const std::string shown = p.terminal();
-  p.Type("y\r");
-  ASSERT_TRUE(p.WaitFor("正在生成测试结果到本程序目录,请稍后...", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("生成测试结果完毕。", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("文件名为：CPU运算速度测试结果", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("请按回车键继续...", kWait)) << p.terminal();
-  p.Type("\r");
-
-  // Back at the menu, with no wizard this time.
-  ASSERT_TRUE(p.WaitFor(kBoxTop, kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("选项：", kWait)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("请输入选项：", kWait)) << p.terminal();
-  const std::string second_start = p.terminal().substr(shown.size());
-  EXPECT_EQ(second_start.find("系统初始化向导"), std::string::npos) << second_start;
-  const std::size_t farewell_from = p.terminal().size();
-  const auto quit_at = std::chrono::steady_clock::now();
-  p.Type("2\r");
-  EXPECT_EQ(p.Wait(120s), 0) << p.terminal();
-  EXPECT_GE(std::chrono::steady_clock::now() - quit_at, 22200ms);
-  EXPECT_EQ(p.standard_output(), "");
-
-  // The menu's clear, then 37 frames, each ended by a clear; nothing after the last.
-  const std::vector<std::string> screens = ClearedScreens(p.terminal(), farewell_from);
-  ASSERT_EQ(screens.size(), 1u + 37 + 1) << p.terminal().substr(farewell_from);
-  std::string first;  // frame 1: 24 empty lines, then the box's top line
-  for (int i = 0; i < 24; ++i) first += "\r\n";
-  EXPECT_EQ(screens[1], first + kBoxTop + "\r\n");
-  EXPECT_EQ(screens[37], std::string(kBoxTop) + "\r\n");  // frame 37: the box's bottom line
-  EXPECT_EQ(screens[38], "");
-
-  // The batches and the captured report are gone again.
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "set.bat"));
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "test.txt"));
-  EXPECT_FALSE(std::filesystem::exists(drive_c_ / "cputest.bat"));
-  // The core count the wizard took, hidden again.  Wine's attrib applies only the last
-  // flag of a call, so "+s +h" leaves the file hidden but not system: H is what the
-  // program can be held to here.
-  EXPECT_EQ(testing_support::ReadBytes((drive_c_ / "cputest.dat").string()), "1\r\n");
-  const std::string attributes = WineCommand("attrib 'c:\\cputest.dat'");
-  const std::size_t path_at = attributes.find("c:\\cputest.dat");
-  ASSERT_NE(path_at, std::string::npos) << attributes;
-  EXPECT_NE(attributes.substr(0, path_at).find('H'), std::string::npos) << attributes;
 
   // The figures the screen showed, from the average to the save prompt.
   const auto from = shown.rfind("\r\n", shown.rfind("您的CPU平均用时为：")) + 2;
@@ -273,6 +273,40 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   const std::string grade_line = LineStartingWith(lines, "  您的计算机运算性能评价为:");
   ASSERT_FALSE(score_line.empty()) << shown.substr(from);
   ASSERT_FALSE(grade_line.empty()) << shown.substr(from);
+  // The bar's length moves the rows below it, and so does a grade left out: one picture
+  // for each number of rows the score line takes, with a grade or without.
+  const std::size_t rows = TerminalRows(score_line);
+  std::string picture = "test_run";
+  if (rows > 1) picture += "_" + std::to_string(rows) + "_rows";
+  if (grade_line == "  您的计算机运算性能评价为:") picture += "_no_grade";
+  EXPECT_TRUE(ShowsPicture(s, kPictures, picture)) << "average " << figure;
+
+  p.Type("y\r");
+  ASSERT_TRUE(p.WaitFor("请按回车键继续...", kWait)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "saved"));
+
+  // Back at the menu, with no wizard this time.
+  p.Type("\r");
+  ASSERT_TRUE(p.WaitFor(kBoxTop, kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor("请输入选项：", kWait)) << p.terminal();
+  Look(s, p, fed);
+  EXPECT_TRUE(ShowsPicture(s, kPictures, "start"));
+
+  ASSERT_NO_FATAL_FAILURE(testing_support::QuitWithFarewell(p, s, kPictures, FrameEnds));
+
+  // The batches and the captured report are gone again.
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "set.bat"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "test.txt"));
+  EXPECT_FALSE(std::filesystem::exists(drive_c_ / "cputest.bat"));
+  // The core count the wizard took, hidden again.  Wine's attrib applies only the last
+  // flag of a call, so "+s +h" leaves the file hidden but not system: H is what the
+  // program can be held to here.
+  EXPECT_EQ(testing_support::ReadBytes((drive_c_ / "cputest.dat").string()), "1\r\n");
+  const std::string attributes = WineCommand("attrib 'c:\\cputest.dat'");
+  const std::size_t path_at = attributes.find("c:\\cputest.dat");
+  ASSERT_NE(path_at, std::string::npos) << attributes;
+  EXPECT_NE(attributes.substr(0, path_at).find('H'), std::string::npos) << attributes;
 
   // The result file in the current folder holds the same lines, in GBK with CR LF.  Wine's
   // systeminfo writes an empty report, so the platform lines (core count 1: four of them)

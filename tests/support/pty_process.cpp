@@ -98,6 +98,16 @@ bool PtyProcess::WaitFor(std::string_view text, std::chrono::milliseconds timeou
   }
 }
 
+bool PtyProcess::WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const std::size_t before = terminal_.size();
+    if (!Pump(quiet)) return false;
+    if (terminal_.size() == before) return true;
+    if (Clock::now() > deadline) return false;
+  }
+}
+
 bool PtyProcess::WaitForRawInput(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {

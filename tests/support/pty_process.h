@@ -40,6 +40,10 @@ class PtyProcess {
   // Reads the terminal until `text` has appeared after the read position, which then moves past
   // it.  False when the time runs out or the program ends first.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout);
+  // Reads the terminal until nothing more has come for `quiet`: a terminal drawn by another
+  // program (Wine's console) may still place the cursor after the text waited for.  False
+  // when that takes longer than `timeout` or the program ends first.
+  bool WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
   // Waits until the program has taken the terminal out of line mode, reading what it
   // shows meanwhile.  False when the time runs out or the program ends first.
   bool WaitForRawInput(std::chrono::milliseconds timeout);
