@@ -1,6 +1,7 @@
 #include "cmd/interpreter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,12 +10,12 @@
 #include <utility>
 
 #include "cmd/commands.h"
-#include "host/posix/attributes.h"
-#include "host/posix/paths.h"
-#include "quorvel_texts.h"
 #include "host/encoding.h"
 #include "host/file.h"
 #include "host/host.h"
+#include "host/posix/attributes.h"
+#include "host/posix/paths.h"
+#include "quorvel_texts.h"
 #include "rt/runerror.h"
 
 namespace quorvel::cmd {
@@ -47,8 +48,18 @@ class RedirectOutput final : public Output {
     std::string path;
     if (const int err = posix::HostPath(redirect.target, path); err != 0) return err;
     if (posix::IsReadOnly(path)) return rt::kAccessDenied;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    return fd_ >= 0 ? 0 : posix::WindowsError(errno, path);
+    // Not waiting for a pipe's reader; anything but a plain file is refused.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                 0666);
+    if (fd_ < 0) return posix::WindowsError(errno, path);
+    struct stat st;
+    const int status = fcntl(fd_, F_GETFL);
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+        fcntl(fd_, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      ::close(std::exchange(fd_, -1));
+      return rt::kAccessDenied;
+    }
+    return 0;
   }
 
   void Write(std::string_view gbk) override {

@@ -13,8 +13,8 @@
 
 #include "host/host.h"
 #include "host/line_splitter.h"
-#include "rt/runerror.h"
 #include "host/windows/wide.h"
+#include "rt/runerror.h"
 
 namespace windows {
 namespace {
@@ -93,6 +93,8 @@ class WindowsHost final : public rt::Host {
   }
   ~WindowsHost() override {
     if (console_ != INVALID_HANDLE_VALUE) CloseHandle(console_);
+    UnlockDrive();
+    if (drive_mutex_ != nullptr) CloseHandle(drive_mutex_);
   }
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
@@ -171,6 +173,23 @@ class WindowsHost final : public rt::Host {
     ExitProcess(static_cast<UINT>(code));
   }
 
+  // A named mutex of the session.  A mutex whose holder ended without giving it back
+  // is taken over (WAIT_ABANDONED); one that cannot be made leaves the program unlocked.
+  void LockDrive() override {
+    if (locked_) return;
+    if (drive_mutex_ == nullptr) {
+      drive_mutex_ = CreateMutexW(nullptr, FALSE, L"Local\\QuorvelDriveC");
+      if (drive_mutex_ == nullptr) return;
+    }
+    const DWORD result = WaitForSingleObject(drive_mutex_, INFINITE);
+    locked_ = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+  }
+
+  void UnlockDrive() override {
+    if (locked_) ReleaseMutex(drive_mutex_);
+    locked_ = false;
+  }
+
  private:
   std::optional<std::string> ReadConsoleLine() {
     for (;;) {
@@ -207,6 +226,8 @@ class WindowsHost final : public rt::Host {
   bool in_is_console_ = false;
   rt::LineSplitter<wchar_t> wide_input_;
   rt::LineSplitter<char> input_;
+  HANDLE drive_mutex_ = nullptr;  // made on first use
+  bool locked_ = false;
 };
 
 }  // namespace
