@@ -130,19 +130,18 @@ int File::Create(std::string_view name, File& out) {
   // the new attributes lack them), but Wine does not always (not the first two, nor a
   // read-only file to root): asking first gives the same answer on both.
   const DWORD attributes = GetFileAttributesW(windows::GbkToWide(name).c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-                 (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                FILE_ATTRIBUTE_READONLY)) != 0)) {
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+       (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) !=
+           0)) {
     return kAccessDenied;
   }
-  if (exists) {
-    std::intptr_t old = kClosed;
-    int error = Open(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, old);
-    if (error == 0) error = RequireDisk(old);
-    if (error != 0) return error;
-    CloseHandle(AsHandle(old));
-  }
+  std::intptr_t old = kClosed;
+  int found = Open(name, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, old);
+  const bool exists = found == 0;
+  if (exists) found = RequireDisk(old);
+  if (found != 0 && found != ERROR_FILE_NOT_FOUND) return found;
+  if (exists) CloseHandle(AsHandle(old));
   std::intptr_t handle = kClosed;
   std::string temp;
   int error = CreateBeside(name, handle, temp);
