@@ -9,11 +9,12 @@
 //                         "enospc": only writes to plain files are counted, and that
 //                         one fails with ENOSPC
 //   QUORVEL_SHIM_LOG      a file that gets one line for the call that went wrong: its
-//                         kind and the file's path
+//                         kind and the file's path; with QUORVEL_SHIM_AT 0, one line
+//                         for every call counted, in order
 //
 // Counted in "kill" mode: opens for writing, creat, writes to plain files, rename,
-// unlink, mkdir, link, truncation, fsync, and changes of mode, owner and extended
-// attributes.
+// unlink, mkdir of a folder not there yet, link, truncation, fsync, and changes of mode,
+// owner and extended attributes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -81,7 +82,9 @@ std::string_view FdPath(int fd, char (&buffer)[4096]) {
 // Counts a call in "kill" mode; the chosen one ends the run.
 void Changing(const char* kind, const char* path) {
   if (count_ == nullptr || enospc_) return;
-  if (__atomic_add_fetch(count_, 1, __ATOMIC_SEQ_CST) != at_) return;
+  const std::uint64_t n = __atomic_add_fetch(count_, 1, __ATOMIC_SEQ_CST);
+  if (at_ == 0) Log(kind, path);
+  if (n != at_) return;
   Log(kind, path);
   kill(0, SIGKILL);
   raise(SIGKILL);
@@ -151,8 +154,10 @@ ssize_t write(int fd, const void* data, size_t size) {
   static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
   if (count_ != nullptr && IsPlainFile(fd)) {
     if (enospc_) {
-      if (__atomic_add_fetch(count_, 1, __ATOMIC_SEQ_CST) == at_) {
-        char path[4096];
+      const std::uint64_t n = __atomic_add_fetch(count_, 1, __ATOMIC_SEQ_CST);
+      char path[4096];
+      if (at_ == 0) Log("write", FdPath(fd, path).data());
+      if (n == at_) {
         Log("write", FdPath(fd, path).data());
         errno = ENOSPC;
         return -1;
@@ -189,7 +194,7 @@ int unlinkat(int dir, const char* path, int flags) {
 }
 
 int mkdir(const char* path, mode_t mode) {
-  Changing("mkdir", path);
+  if (access(path, F_OK) != 0) Changing("mkdir", path);  // one that is there changes nothing
   static auto real = Real<int (*)(const char*, mode_t)>("mkdir");
   return real(path, mode);
 }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "host/encoding.h"
 #include "host/posix/attributes.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
@@ -45,7 +44,7 @@ struct Step {
 struct Outcome {
   int status = 0;
   std::string terminal;
-  std::string failed;  // the shim's line for the call that went wrong
+  std::string failed;  // the shim's line for the call that went wrong (all calls, for none)
   std::uint64_t calls = 0;
 };
 
@@ -159,6 +158,21 @@ const std::vector<Step> kNewCount = {
 const std::vector<Step> kSave = {
     {kMenuPrompt, "1\r"}, {kSavePrompt, "y\r", 600s}, {kPressEnter, "\r"}, {kMenuPrompt, "\x04"}};
 
+// The number of the last call before the menu's next start, which begins by rewriting
+// the title batch: the calls after `from` up to it are those of one menu choice.  The
+// trace has one line per call, "KIND PATH".
+std::uint64_t LastCallOfTheChoice(const std::string& trace, std::uint64_t from) {
+  std::uint64_t n = 0;
+  for (std::size_t at = 0; at < trace.size();) {
+    const auto end = trace.find('\n', at);
+    const std::string line = trace.substr(at, end - at);
+    at = end == std::string::npos ? trace.size() : end + 1;
+    ++n;
+    if (n > from && (line == "open set.bat" || line.ends_with("/set.bat"))) return n - 1;
+  }
+  return n;
+}
+
 // The calls a start makes before the menu.
 std::uint64_t StartCalls(Place& place, std::string_view mode) {
   place.Arrange();
@@ -188,7 +202,9 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfANewCountTheCountIsOldOrNew) {
   const Outcome all = place.Run("kill", 0, kNewCount);
   ASSERT_EQ(all.status, 100) << all.terminal;
   ASSERT_EQ(ReadBytes(place.dat()), "2\r\n");
-  for (std::uint64_t k = start + 1; k <= all.calls; ++k) {
+  const std::uint64_t last = LastCallOfTheChoice(all.failed, start);
+  ASSERT_GT(last, start) << all.failed;
+  for (std::uint64_t k = start + 1; k <= last; ++k) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
     const Outcome o = place.Run("kill", k, kNewCount);
@@ -219,8 +235,9 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
   ASSERT_EQ(all.status, 100) << all.terminal;
   const std::string whole = ReadBytes(place.result());
   ASSERT_NE(whole, kOldResult);
-  ASSERT_GT(all.calls, before_save);
-  for (std::uint64_t k = before_save + 1; k <= all.calls; ++k) {
+  const std::uint64_t last = LastCallOfTheChoice(all.failed, before_save);
+  ASSERT_GT(last, before_save) << all.failed;
+  for (std::uint64_t k = before_save + 1; k <= last; ++k) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
     const Outcome o = place.Run("kill", k, kSave);
