@@ -245,12 +245,14 @@ int File::Write(std::string_view bytes) {
   return 0;
 }
 
-// A rewrite's new file reaches the disk before it takes the old one's place (fsync,
-// then rename), so that not even a crash of the machine leaves it short.
+// A rewrite's new file reaches the disk before it takes an old file's place (fsync,
+// then rename), so that not even a crash of the machine leaves the old bytes replaced
+// by a part of the new ones.  A file that was not there has nothing to lose: it goes
+// without the wait (the batch files and the report of every start, made and deleted).
 int File::Close() {
   if (!IsOpen()) return 0;
   const int fd = static_cast<int>(handle_);
-  if (!temp_.empty() && fsync(fd) != 0) {
+  if (!temp_.empty() && access(target_.c_str(), F_OK) == 0 && fsync(fd) != 0) {
     const int error = errno == ENOSPC ? 112 : 29;
     Discard();
     return error;
