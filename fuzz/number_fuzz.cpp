@@ -34,6 +34,8 @@ class InputHost final : public rt::Host {
   void Sleep(std::uint32_t) override {}
   void Run(std::string_view, std::string_view) override {}
   [[noreturn]] void Stop(int code, std::span<const std::string>) override { throw Stopped{code}; }
+  void LockDrive() override {}
+  void UnlockDrive() override {}
 };
 
 }  // namespace

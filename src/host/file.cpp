@@ -1,5 +1,6 @@
-// What every host's File shares: owning the handle.  Opening, reading, writing and
-// closing are the host's (src/host/posix/file.cpp, src/host/windows/file.cpp).
+// What every host's File shares: owning the handle and a rewrite's names.  Opening,
+// reading, writing, closing and discarding are the host's (src/host/posix/file.cpp,
+// src/host/windows/file.cpp).
 #include "host/file.h"
 
 #include <utility>
@@ -7,15 +8,20 @@
 namespace rt {
 
 File::~File() {
-  if (IsOpen()) Release(handle_);
+  Discard();
 }
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)),
+      target_(std::exchange(other.target_, {})),
+      temp_(std::exchange(other.temp_, {})) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (IsOpen()) Release(handle_);
+    Discard();
     handle_ = std::exchange(other.handle_, kClosed);
+    target_ = std::exchange(other.target_, {});
+    temp_ = std::exchange(other.temp_, {});
   }
   return *this;
 }

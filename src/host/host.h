@@ -43,6 +43,12 @@ class Host {
   // Ends the program with exit status `code` after writing `report` (lines, no line ends)
   // to standard output as ReportText gives it.  Never returns.
   [[noreturn]] virtual void Stop(int code, std::span<const std::string> report) = 0;
+  // The lock that keeps two instances of the program from changing the program's files
+  // on drive C at once: LockDrive waits while another instance holds it, UnlockDrive
+  // gives it back; an instance that ends gives it back too.  Where no lock can be had
+  // (a folder the user may not write), the program goes on without one.
+  virtual void LockDrive() = 0;
+  virtual void UnlockDrive() = 0;
 };
 
 // The bytes of a stop report: every line ended by CR LF, on every host.
@@ -54,5 +60,26 @@ Host& host();
 void UseHost(Host* h);
 // The system's own host, made on first use.
 Host& SystemHost();
+
+// Holds the drive lock (Host::LockDrive) while it lives; Release and Take give it back
+// and take it again, around a prompt.
+class DriveLock {
+ public:
+  DriveLock() { Take(); }
+  ~DriveLock() { Release(); }
+  DriveLock(const DriveLock&) = delete;
+  DriveLock& operator=(const DriveLock&) = delete;
+  void Take() {
+    if (!held_) host().LockDrive();
+    held_ = true;
+  }
+  void Release() {
+    if (held_) host().UnlockDrive();
+    held_ = false;
+  }
+
+ private:
+  bool held_ = false;
+};
 
 }  // namespace rt

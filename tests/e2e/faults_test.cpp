@@ -71,6 +71,7 @@ void PrintTo(const Entry& e, std::ostream* os) {
 }
 
 const Entry kFolder{};
+const Entry kPipe{"<named pipe>"};
 
 // The folders of one row: root/cwd is the current folder, root/xdg holds drive C,
 // root/bin the programs.
@@ -119,6 +120,8 @@ std::optional<Listing> ListFolder(const std::string& folder) {
     const std::string name = fs::relative(entry.path(), folder).string();
     if (entry.is_directory()) {
       listing[name + "/"] = kFolder;
+    } else if (entry.is_fifo()) {
+      listing[name] = kPipe;  // reading it would wait for a writer
     } else {
       const std::string path = entry.path().string();
       struct stat st {};
@@ -505,6 +508,54 @@ std::vector<Row> Rows() {
        .exit_status = 100,
        .stopped_in = {"main", "TEST"},
        .drive = Listing{{"cputest.dat", {"0\r\n", kHS}}}},
+
+      // --- a named pipe where the program reads or writes a file ---------------------
+      // Refused with access denied at once, never waited on.
+      {.name = "PipeForTitleBatch",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             ASSERT_EQ(mkfifo((s.cwd + "/set.bat").c_str(), 0666), 0);
+           },
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "STARTSCREEN"},
+       .not_shown = {kBannerTop, kTitleSet},
+       .cwd = {{"set.bat", kPipe}},
+       .drive = kStoredCount},
+      // The probe's mark cannot be appended, nor the attributes taken off; reading it
+      // is refused.
+      {.name = "PipeForCoreCountFile",
+       .arrange =
+           [](Sandbox& s) { ASSERT_EQ(mkfifo((s.drive + "/cputest.dat").c_str(), 0666), 0); },
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kBannerMaker},
+       .not_shown = {kWizard},
+       .drive = Listing{{"cputest.dat", kPipe}}},
+      {.name = "PipeForReport",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             ASSERT_EQ(mkfifo((s.cwd + "/test.txt").c_str(), 0666), 0);
+           },
+       .exit_status = 5,
+       .stopped_in = {"main", "START", "SYSINFO", "CAPTURE"},
+       .shown = {kBannerMaker},
+       .not_shown = {kMenuHead},
+       .cwd = {{"test.txt", kPipe}},
+       .drive = kStoredCount},
+      {.name = "PipeForResultFile",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             ASSERT_EQ(mkfifo((s.cwd + "/" + kResultName).c_str(), 0666), 0);
+           },
+       .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, "y\r", 600s}},
+       .exit_status = 5,
+       .stopped_in = {"main", "TEST", "CLASS", "PRINT"},
+       .shown = {kSaving},
+       .cwd = {{kResultName, kPipe}},
+       .drive = kStoredCount},
   };
 }
 

@@ -8,6 +8,7 @@
 #include "profile/corecount.h"
 #include "quorvel_texts.h"
 #include "state/state.h"
+#include "support/fake_host.h"
 #include "support/program_scope.h"
 #include "support/work_dir.h"
 
@@ -134,6 +135,45 @@ TEST_F(CoreCountTest, SetcpuStopsOnANegativeEntryAndLeavesTheFileVisibleAndUncha
   }
   EXPECT_EQ(ReadBytes(dat()), "4\r\n");
   EXPECT_EQ(Attributes(), 0u);
+}
+
+// Another instance of the program waits for the lock while this one changes drive C,
+// not while it waits for a person.
+TEST_F(CoreCountTest, EveryCommandRunsWithTheDriveLockedAndNoPromptDoes) {
+  std::vector<std::string> unlocked_runs;
+  auto run = scope_.host.on_run;
+  scope_.host.on_run = [&](std::string_view program, std::string_view arguments) {
+    if (!scope_.host.drive_locked) unlocked_runs.emplace_back(arguments);
+    run(program, arguments);
+  };
+  std::remove(dat().c_str());
+  scope_.host.input = {"4", "4"};
+  quorvel::CORECOUNT();  // the wizard
+  scope_.host.input = {"2", "2"};
+  quorvel::SETCPU();
+  EXPECT_TRUE(scope_.host.input.empty());
+  EXPECT_FALSE(scope_.host.read_while_locked);
+  EXPECT_FALSE(scope_.host.drive_locked);
+  EXPECT_EQ(unlocked_runs, std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(dat()), "2\r\n");
+  EXPECT_EQ(Attributes(), posix::kHidden | posix::kSystem);
+}
+
+// While a prompt waits, another instance may hide the core-count file again (its own
+// start ends so); the count entered is stored all the same.
+TEST_F(CoreCountTest, ACountEnteredWhileAnotherInstanceHidTheFileIsStored) {
+  WriteBytes(dat(), "4\r\n");
+  posix::SetAttributes(dat(), posix::kHidden | posix::kSystem);
+  scope_.host.on_read = [this] { posix::SetAttributes(dat(), posix::kHidden | posix::kSystem); };
+  scope_.host.input = {"2", "2"};
+  quorvel::SETCPU();
+  EXPECT_EQ(ReadBytes(dat()), "2\r\n");
+  EXPECT_EQ(Attributes(), posix::kHidden | posix::kSystem);
+
+  std::remove(dat().c_str());
+  scope_.host.input = {"3", "3"};
+  quorvel::CORECOUNT();  // the wizard
+  EXPECT_EQ(ReadBytes(dat()), "3\r\n");
 }
 
 }  // namespace

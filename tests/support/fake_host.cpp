@@ -1,5 +1,7 @@
 #include "support/fake_host.h"
 
+#include <stdexcept>
+
 #include "host/encoding.h"
 
 namespace testing_support {
@@ -11,6 +13,8 @@ int FakeHost::Write(std::string_view gbk) {
 }
 
 std::optional<std::string> FakeHost::ReadLine() {
+  read_while_locked = read_while_locked || drive_locked;
+  if (on_read) on_read();
   if (input.empty()) return std::nullopt;
   std::string line = std::move(input.front());
   input.pop_front();
@@ -42,6 +46,15 @@ void FakeHost::Run(std::string_view program, std::string_view arguments) {
 
 void FakeHost::Stop(int code, std::span<const std::string> report) {
   throw Stopped{code, std::vector<std::string>(report.begin(), report.end())};
+}
+
+void FakeHost::LockDrive() {
+  if (drive_locked) throw std::logic_error("the drive lock is taken twice");
+  drive_locked = true;
+}
+
+void FakeHost::UnlockDrive() {
+  drive_locked = false;
 }
 
 void FakeHost::UseRealInterpreter() {

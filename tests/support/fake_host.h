@@ -35,6 +35,11 @@ class FakeHost : public rt::Host {
   std::vector<std::string> runs;
   // Called for every command run, when set.
   std::function<void(std::string_view, std::string_view)> on_run;
+  // Called before every line read, when set.
+  std::function<void()> on_read;
+  // Whether the drive lock is held, and whether it was held at any line read.
+  bool drive_locked = false;
+  bool read_while_locked = false;
 
   int Write(std::string_view gbk) override;
   std::optional<std::string> ReadLine() override;
@@ -43,6 +48,9 @@ class FakeHost : public rt::Host {
   void Sleep(std::uint32_t milliseconds) override;
   void Run(std::string_view program, std::string_view arguments) override;
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override;
+  // Like the system's lock within one instance: taking it while held is a fault.
+  void LockDrive() override;
+  void UnlockDrive() override;
 
   // Hands every command run to the system's own host as well: the real command interpreter.
   void UseRealInterpreter();

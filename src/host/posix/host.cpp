@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/codes.h"
@@ -18,6 +20,7 @@
 #include "host/line_splitter.h"
 #include "host/posix/escapes.h"
 #include "host/posix/locale.h"
+#include "host/posix/paths.h"
 
 extern char** environ;
 
@@ -73,6 +76,7 @@ class PosixHost final : public rt::Host {
   }
   ~PosixHost() override {
     if (tty_ >= 0) ::close(tty_);
+    UnlockDrive();
   }
 
   int Write(std::string_view gbk) override {
@@ -161,6 +165,25 @@ class PosixHost final : public rt::Host {
     _exit(code);
   }
 
+  // An advisory lock (flock) on "drive_c.lock" beside the drive-C folder, where no
+  // "c:\" name reaches it.  Every instance opens the file for itself, so the lock goes
+  // with the instance when it ends, however it ends; the command interpreter it runs
+  // does not inherit it.
+  void LockDrive() override {
+    if (lock_ >= 0) return;
+    std::string drive;
+    if (HostPath("c:\\", drive) != 0) return;  // makes the folders
+    lock_ =
+        ::open((DriveCFolder() + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (lock_ < 0) return;
+    while (flock(lock_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+
+  void UnlockDrive() override {
+    if (lock_ >= 0) ::close(std::exchange(lock_, -1));
+  }
+
  private:
   int tty_ = -1;
   int out_ = STDERR_FILENO;
@@ -168,6 +191,7 @@ class PosixHost final : public rt::Host {
   rt::LineSplitter<char> input_;
   bool input_ended_ = false;
   std::string interpreter_;  // quorvel-cmd's path, found on first use
+  int lock_ = -1;            // the drive lock's file while it is held
 };
 
 }  // namespace

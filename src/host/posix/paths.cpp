@@ -55,9 +55,14 @@ int HostPath(std::string_view name, std::string& path) {
   return 0;
 }
 
-std::string FolderOf(const std::string& path) {
+std::string FolderPart(const std::string& path) {
   const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  std::string folder = FolderPart(path);
+  return folder.empty() ? "." : folder;
 }
 
 int WindowsError(int err, const std::string& path) {

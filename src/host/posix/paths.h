@@ -18,6 +18,8 @@ std::string DriveCFolder();
 int HostPath(std::string_view name, std::string& path);
 // The folder that holds `path`, with its trailing slash; "." for a bare name.
 std::string FolderOf(const std::string& path);
+// `path` up to and including its last slash; empty for a bare name.
+std::string FolderPart(const std::string& path);
 // The Windows error number for a failed call on `path` with `err` (an errno value):
 // 2 not found, 3 a missing folder, 5 permission denied or a folder where a file should be.
 int WindowsError(int err, const std::string& path);

@@ -100,6 +100,7 @@ class WindowsHost final : public rt::Host {
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     in_is_console_ = IsConsole(in_);
   }
+  ~WindowsHost() override { UnlockDrive(); }
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
 
@@ -177,6 +178,23 @@ class WindowsHost final : public rt::Host {
     ExitProcess(static_cast<UINT>(code));
   }
 
+  // A named mutex of the session.  A mutex whose holder ended without giving it back
+  // is taken over (WAIT_ABANDONED); one that cannot be made leaves the program unlocked.
+  void LockDrive() override {
+    if (locked_) return;
+    if (!drive_mutex_.valid()) {
+      drive_mutex_ = Handle(CreateMutexW(nullptr, FALSE, L"Local\\QuorvelDriveC"));
+      if (!drive_mutex_.valid()) return;
+    }
+    const DWORD result = WaitForSingleObject(drive_mutex_.get(), INFINITE);
+    locked_ = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+  }
+
+  void UnlockDrive() override {
+    if (locked_) ReleaseMutex(drive_mutex_.get());
+    locked_ = false;
+  }
+
  private:
   std::optional<std::string> ReadConsoleLine() {
     for (;;) {
@@ -213,6 +231,8 @@ class WindowsHost final : public rt::Host {
   bool in_is_console_ = false;
   rt::LineSplitter<wchar_t> wide_input_;
   rt::LineSplitter<char> input_;
+  Handle drive_mutex_;  // made on first use
+  bool locked_ = false;
 };
 
 }  // namespace

@@ -179,6 +179,7 @@ GTEST_TEST(Attributes, CreateRefusesAHiddenOrSystemFile) {
   ASSERT_EQ(posix::SetAttributes("f.dat", 0), 0);
   rt::File file;
   EXPECT_EQ(rt::File::Create("f.dat", file), 0);
+  EXPECT_EQ(file.Close(), 0);
   EXPECT_EQ(dir.Read("f.dat"), "");
 }
 

@@ -109,6 +109,41 @@ TEST_F(WindowsFileTest, AppendCreatesOrExtendsAndRefusesOnlyReadOnlyFiles) {
   }
 }
 
+// A rewrite keeps the old bytes until it is closed, then the new ones replace them
+// whole; one given up (a File destroyed unclosed) leaves the old bytes and nothing
+// beside them.
+TEST_F(WindowsFileTest, ARewriteReplacesTheFileWholeWhenClosed) {
+  const auto path = folder_ / "cputest.dat";
+  std::ofstream(path, std::ios::binary) << "4\r\n";
+  {
+    rt::File given_up;
+    ASSERT_EQ(rt::File::Create(Name("cputest.dat"), given_up), 0);
+    ASSERT_EQ(given_up.Write("8\r\n"), 0);
+  }
+  EXPECT_EQ(Contents(path), "4\r\n");
+  rt::File out;
+  ASSERT_EQ(rt::File::Create(Name("cputest.dat"), out), 0);
+  ASSERT_EQ(out.Write("12\r\n"), 0);
+  EXPECT_EQ(Contents(path), "4\r\n");
+  ASSERT_EQ(out.Close(), 0);
+  EXPECT_EQ(Contents(path), "12\r\n");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++files;
+  EXPECT_EQ(files, 1u);
+  // and the file it made is a plain one, which the next rewrite may replace
+  rt::File again;
+  ASSERT_EQ(rt::File::Create(Name("cputest.dat"), again), 0);
+  ASSERT_EQ(again.Close(), 0);
+  EXPECT_EQ(Contents(path), "");
+}
+
+// A device name is no file on a disk: neither read nor rewritten.
+TEST_F(WindowsFileTest, ADeviceIsAccessDenied) {
+  rt::File file;
+  EXPECT_EQ(rt::File::OpenRead("NUL", file), 5);
+  EXPECT_EQ(rt::File::Create("NUL", file), 5);
+}
+
 TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
   const auto path = folder_ / "held.txt";
   std::ofstream(path) << "x";

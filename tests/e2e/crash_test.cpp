@@ -1,0 +1,295 @@
+// The program killed at every call that changes a file, and every write to a file
+// failing with a full disk, during a start, a new core count (choice 3) and a save: the
+// core count and the result file are left old or new, never a part, and the next start
+// goes on from them.  A library preloaded into both programs (crash_shim.cpp) counts the
+// calls and makes the chosen one go wrong.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/posix/attributes.h"
+#include "support/pty_process.h"
+#include "support/work_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::PtyProcess;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+constexpr unsigned kHS = posix::kHidden | posix::kSystem;
+const std::string kMenuPrompt = "  请输入选项：";
+const std::string kCoresPrompt = "请输入您的CPU核心数量：";
+const std::string kCoresAgainPrompt = "请再次输入您的CPU核心数量：";
+const std::string kSavePrompt = "  您是否需要保存测试结果(y:是  n:否)：";
+const std::string kPressEnter = "  请按回车键继续...";
+const std::string kWizard = "系统初始化向导...";
+const std::string kResultName = " CPU运算速度-测试结果.txt";
+const std::string kOldResult = "an earlier result\r\n";
+
+struct Step {
+  std::string text;
+  std::string keys;
+  std::chrono::seconds timeout = 30s;
+};
+
+struct Outcome {
+  int status = 0;
+  std::string terminal;
+  std::string failed;  // the shim's line for the call that went wrong (all calls, for none)
+  std::uint64_t calls = 0;
+};
+
+// A current folder and a drive C, made again for every run.
+class Place {
+ public:
+  Place()
+      : root_(testing_support::MakeTempDir()),
+        cwd_(root_ + "/cwd"),
+        drive_(root_ + "/xdg/quorvel/drive_c") {}
+  ~Place() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // Drive C with the count "1" stored, hidden and system, and the earlier result in
+  // the current folder.
+  void Arrange() {
+    fs::remove_all(root_ + "/cwd");
+    fs::remove_all(root_ + "/xdg");
+    fs::create_directories(cwd_);
+    fs::create_directories(drive_);
+    WriteBytes(dat(), "1\r\n");
+    ASSERT_EQ(posix::SetAttributes(dat(), kHS), 0);
+    WriteBytes(result(), kOldResult);
+  }
+
+  // Runs quorvel with the shim in `mode` making call `at` go wrong (0: none), typing
+  // `steps` as long as the program shows them.  `count_at` is called with the calls
+  // counted so far when the text of each step has appeared.
+  Outcome Run(std::string_view mode, std::uint64_t at, const std::vector<Step>& steps,
+              const std::function<void(std::size_t, std::uint64_t)>& count_at = {}) {
+    const std::string counter = root_ + "/counter";
+    const std::string log = root_ + "/log";
+    WriteBytes(counter, std::string(8, '\0'));
+    fs::remove(log);
+    PtyProcess p(
+        {.program = testing_support::BinaryDir() + "/quorvel",
+         .env = {"HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "LC_ALL=C.UTF-8",
+                 std::string("LD_PRELOAD=") + QUORVEL_CRASH_SHIM, "QUORVEL_SHIM_COUNTER=" + counter,
+                 "QUORVEL_SHIM_LOG=" + log, "QUORVEL_SHIM_AT=" + std::to_string(at),
+                 "QUORVEL_SHIM_MODE=" + std::string(mode),
+                 // the shim comes before the sanitizers' runtime, which is
+                 // told not to mind
+                 "ASAN_OPTIONS=verify_asan_link_order=0"},
+         .cwd = cwd_,
+         .close_stdin = steps.empty()});
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (!p.WaitFor(steps[i].text, steps[i].timeout)) break;
+      if (count_at) count_at(i, Calls(counter));
+      p.Type(steps[i].keys);
+    }
+    Outcome o;
+    o.status = p.Wait(60s);
+    o.terminal = p.terminal();
+    o.failed = ReadBytes(log);
+    o.calls = Calls(counter);
+    return o;
+  }
+
+  // The count the core-count file holds (its leading digits); -1 for none.
+  long StoredCount() const {
+    const std::string bytes = ReadBytes(dat());
+    std::size_t digits = 0;
+    while (digits < bytes.size() && digits < 6 && bytes[digits] >= '0' && bytes[digits] <= '9') {
+      ++digits;
+    }
+    return digits == 0 ? -1 : std::stol(bytes.substr(0, digits));
+  }
+
+  // Names in the current folder and on drive C that begin with a dot.
+  std::vector<std::string> DotFiles() const {
+    std::vector<std::string> names;
+    for (const std::string& folder : {cwd_, drive_}) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.') names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+  std::string dat() const { return drive_ + "/cputest.dat"; }
+  std::string result() const { return cwd_ + "/" + kResultName; }
+
+  // A start after the one that went wrong: it reaches the menu without asking for the
+  // count, and leaves the count `count`, hidden and system.
+  void ExpectNextStartKeeps(long count) {
+    const Outcome next = Run("kill", 0, {});
+    EXPECT_EQ(next.status, 100) << next.terminal;
+    EXPECT_EQ(next.terminal.find(kWizard), std::string::npos) << next.terminal;
+    EXPECT_EQ(ReadBytes(dat()), std::to_string(count) + "\r\n");
+    EXPECT_EQ(posix::GetAttributes(dat()), kHS);
+  }
+
+ private:
+  static std::uint64_t Calls(const std::string& counter) {
+    const std::string bytes = ReadBytes(counter);
+    std::uint64_t n = 0;
+    if (bytes.size() == 8) std::memcpy(&n, bytes.data(), 8);
+    return n;
+  }
+
+  std::string root_;
+  std::string cwd_;
+  std::string drive_;
+};
+
+const std::vector<Step> kNewCount = {
+    {kMenuPrompt, "3\r"}, {kCoresPrompt, "2\r"}, {kCoresAgainPrompt, "2\r"}, {kMenuPrompt, "\x04"}};
+const std::vector<Step> kSave = {
+    {kMenuPrompt, "1\r"}, {kSavePrompt, "y\r", 600s}, {kPressEnter, "\r"}, {kMenuPrompt, "\x04"}};
+
+// The number of the last call before the menu's next start, which begins by rewriting
+// the title batch: the calls after `from` up to it are those of one menu choice.  The
+// trace has one line per call, "KIND PATH".
+std::uint64_t LastCallOfTheChoice(const std::string& trace, std::uint64_t from) {
+  std::uint64_t n = 0;
+  for (std::size_t at = 0; at < trace.size();) {
+    const auto end = trace.find('\n', at);
+    const std::string line = trace.substr(at, end - at);
+    at = end == std::string::npos ? trace.size() : end + 1;
+    ++n;
+    if (n > from && (line == "open set.bat" || line.ends_with("/set.bat"))) return n - 1;
+  }
+  return n;
+}
+
+// The calls a start makes before the menu.
+std::uint64_t StartCalls(Place& place, std::string_view mode) {
+  place.Arrange();
+  const Outcome o = place.Run(mode, 0, {});
+  EXPECT_EQ(o.status, 100) << o.terminal;
+  EXPECT_GT(o.calls, 0u);
+  return o.calls;
+}
+
+GTEST_TEST(Crash, KilledAtAnyFileChangeOfAStartTheCountStays) {
+  Place place;
+  const std::uint64_t calls = StartCalls(place, "kill");
+  for (std::uint64_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("killed at call " + std::to_string(k));
+    place.Arrange();
+    const Outcome o = place.Run("kill", k, {});
+    EXPECT_EQ(o.status, -1) << o.terminal;
+    EXPECT_EQ(place.StoredCount(), 1) << o.failed;
+    ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(1));
+  }
+}
+
+GTEST_TEST(Crash, KilledAtAnyFileChangeOfANewCountTheCountIsOldOrNew) {
+  Place place;
+  const std::uint64_t start = StartCalls(place, "kill");
+  place.Arrange();
+  const Outcome all = place.Run("kill", 0, kNewCount);
+  ASSERT_EQ(all.status, 100) << all.terminal;
+  ASSERT_EQ(ReadBytes(place.dat()), "2\r\n");
+  const std::uint64_t last = LastCallOfTheChoice(all.failed, start);
+  ASSERT_GT(last, start) << all.failed;
+  for (std::uint64_t k = start + 1; k <= last; ++k) {
+    SCOPED_TRACE("killed at call " + std::to_string(k));
+    place.Arrange();
+    const Outcome o = place.Run("kill", k, kNewCount);
+    EXPECT_EQ(o.status, -1) << o.terminal;
+    const long count = place.StoredCount();
+    EXPECT_TRUE(count == 1 || count == 2) << count << " " << o.failed;
+    ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(count));
+  }
+}
+
+// The first and last lines of a result file.
+std::pair<std::string, std::string> Ends(const std::string& bytes) {
+  const auto first = bytes.find("\r\n");
+  const auto last = bytes.rfind("\r\n", bytes.size() - 3);
+  if (first == std::string::npos || last == std::string::npos) return {};
+  return {bytes.substr(0, first), bytes.substr(last)};
+}
+
+// Each kill costs a test run of ten timed runs: only the calls of the save itself are
+// tried.
+GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
+  Place place;
+  place.Arrange();
+  std::uint64_t before_save = 0;
+  const Outcome all = place.Run("kill", 0, kSave, [&](std::size_t step, std::uint64_t calls) {
+    if (step == 1) before_save = calls;
+  });
+  ASSERT_EQ(all.status, 100) << all.terminal;
+  const std::string whole = ReadBytes(place.result());
+  ASSERT_NE(whole, kOldResult);
+  const std::uint64_t last = LastCallOfTheChoice(all.failed, before_save);
+  ASSERT_GT(last, before_save) << all.failed;
+  for (std::uint64_t k = before_save + 1; k <= last; ++k) {
+    SCOPED_TRACE("killed at call " + std::to_string(k));
+    place.Arrange();
+    const Outcome o = place.Run("kill", k, kSave);
+    EXPECT_EQ(o.status, -1) << o.terminal;
+    const std::string left = ReadBytes(place.result());
+    if (left != kOldResult) {
+      EXPECT_EQ(Ends(left), Ends(whole)) << o.failed;
+    }
+  }
+}
+
+// What a full disk at one write does: the program's own rewrites stop it with 112 (disk
+// full); the report that cannot be written is not there to read (2); the probe's
+// appended mark is only missed.
+int StatusWhenWriteFails(const std::string& failed) {
+  const std::string name = fs::path(failed.substr(0, failed.find('\n'))).filename().string();
+  if (name.starts_with(".test.txt.")) return 2;
+  if (name == "cputest.dat") return 100;
+  return 112;
+}
+
+GTEST_TEST(Crash, AFullDiskAtAnyWriteOfAStartLeavesTheCountAndNoPart) {
+  Place place;
+  const std::uint64_t writes = StartCalls(place, "enospc");
+  for (std::uint64_t k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("write " + std::to_string(k) + " fails");
+    place.Arrange();
+    const Outcome o = place.Run("enospc", k, {});
+    ASSERT_NE(o.failed, "<absent>");
+    EXPECT_EQ(o.status, StatusWhenWriteFails(o.failed)) << o.failed << o.terminal;
+    EXPECT_EQ(place.StoredCount(), 1) << o.failed;
+    EXPECT_EQ(place.DotFiles(), std::vector<std::string>{}) << o.failed;
+    ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(1));
+  }
+}
+
+GTEST_TEST(Crash, AFullDiskAtTheNewCountOrTheSaveKeepsTheOldFile) {
+  Place place;
+  const std::uint64_t start = StartCalls(place, "enospc");
+
+  place.Arrange();
+  const Outcome count = place.Run("enospc", start + 1, kNewCount);
+  EXPECT_EQ(count.status, 112) << count.failed << count.terminal;
+  EXPECT_EQ(ReadBytes(place.dat()), "1\r\n");
+  EXPECT_EQ(place.DotFiles(), std::vector<std::string>{});
+
+  place.Arrange();
+  const Outcome save = place.Run("enospc", start + 1, kSave);
+  EXPECT_EQ(save.status, 112) << save.failed << save.terminal;
+  EXPECT_EQ(save.failed.substr(save.failed.rfind('/') + 1, 2), ". ") << save.failed;
+  EXPECT_EQ(ReadBytes(place.result()), kOldResult);
+  EXPECT_EQ(place.DotFiles(), std::vector<std::string>{});
+}
+
+}  // namespace
