@@ -120,13 +120,13 @@ TEST_F(WindowsFileTest, ARewriteReplacesTheFileWholeWhenClosed) {
     ASSERT_EQ(rt::File::Create(Name("cputest.dat"), given_up), 0);
     ASSERT_EQ(given_up.Write("8\r\n"), 0);
   }
-  EXPECT_EQ(Contents(path), "4\r\n");
+  EXPECT_EQ(testing_support::ReadBytes(path), "4\r\n");
   rt::File out;
   ASSERT_EQ(rt::File::Create(Name("cputest.dat"), out), 0);
   ASSERT_EQ(out.Write("12\r\n"), 0);
-  EXPECT_EQ(Contents(path), "4\r\n");
+  EXPECT_EQ(testing_support::ReadBytes(path), "4\r\n");
   ASSERT_EQ(out.Close(), 0);
-  EXPECT_EQ(Contents(path), "12\r\n");
+  EXPECT_EQ(testing_support::ReadBytes(path), "12\r\n");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++files;
   EXPECT_EQ(files, 1u);
@@ -134,14 +134,14 @@ TEST_F(WindowsFileTest, ARewriteReplacesTheFileWholeWhenClosed) {
   rt::File again;
   ASSERT_EQ(rt::File::Create(Name("cputest.dat"), again), 0);
   ASSERT_EQ(again.Close(), 0);
-  EXPECT_EQ(Contents(path), "");
+  EXPECT_EQ(testing_support::ReadBytes(path), "");
 }
 
 // A device name is no file on a disk: neither read nor rewritten.
 TEST_F(WindowsFileTest, ADeviceIsAccessDenied) {
   rt::File file;
-  EXPECT_EQ(rt::File::OpenRead("NUL", file), 5);
-  EXPECT_EQ(rt::File::Create("NUL", file), 5);
+  EXPECT_EQ(rt::File::OpenRead("NUL", file), rt::kAccessDenied);
+  EXPECT_EQ(rt::File::Create("NUL", file), rt::kAccessDenied);
 }
 
 TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
