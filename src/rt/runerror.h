@@ -28,12 +28,17 @@ inline constexpr int kInputEnded = 100;  // console input ended while a read wai
 inline constexpr int kBadNumber = 106;   // a read found no number
 inline constexpr int kDivisionByZero = 200;
 inline constexpr int kRangeError = 201;
+inline constexpr int kHeapOverflow = 203;  // memory ran out
 inline constexpr int kRealOverflow = 205;
 inline constexpr int kInvalidRealOp = 207;
 inline constexpr int kOverflow = 215;
 
 // Ends the program with the run-time error stop.
 [[noreturn]] void RunError(int code);
+
+// From now on, memory that runs out ends the program with the run-time error stop
+// kHeapOverflow, reported from where it ran out.  Each program's main calls it first.
+void StopWhenMemoryRunsOut();
 
 // Marks a calling level for the report while it is alive.  `name` is the procedure's
 // name; its location is derived from it.

@@ -1,0 +1,42 @@
+#include "rt/runerror.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <limits>
+#include <new>
+
+#include "support/fake_host.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer reports an allocation it cannot make unless told to fail it as the
+// system allocator would.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+#endif
+
+namespace {
+
+using testing_support::Stopped;
+
+// An allocation that cannot be made stops the program with 203, reported from where it
+// was asked for.
+GTEST_TEST(HeapOverflow, StopsWithTheRunTimeError) {
+  testing_support::HostScope scope;
+  rt::StopWhenMemoryRunsOut();
+  rt::Frame frame{"SYSINFO"};
+  try {
+    void* p = ::operator new(std::numeric_limits<std::size_t>::max() / 2);
+    ::operator delete(p);
+    ADD_FAILURE() << "the allocation was made";
+  } catch (const Stopped& s) {
+    EXPECT_EQ(s.code, rt::kHeapOverflow);
+    EXPECT_EQ(s.report, rt::RunErrorReport(rt::kHeapOverflow));
+  } catch (const std::bad_alloc&) {
+    ADD_FAILURE() << "std::bad_alloc instead of the error stop";
+  }
+  std::set_new_handler(nullptr);
+}
+
+}  // namespace
