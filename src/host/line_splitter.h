@@ -1,7 +1,12 @@
 // Console input arrives in pieces of any size; the program takes it a line at a time.
+//
+// A console line holds at most kLineLimit characters: the first kLineLimit of a longer
+// line are kept and the rest is dropped as it arrives, so that one endless line costs
+// neither memory nor time beyond its length.  Each piece is looked at once.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -11,30 +16,52 @@ template <class Char>
 class LineSplitter {
  public:
   using Line = std::basic_string<Char>;
+  // Characters kept of one line: a byte of a pipe or file, a UTF-16 unit of a console.
+  static constexpr std::size_t kLineLimit = 254;
 
-  void Append(const Char* data, std::size_t size) { pending_.append(data, size); }
+  void Append(const Char* data, std::size_t size) {
+    for (const Char* end = data + size; data != end; ++data) {
+      if (*data == Char('\n')) {
+        // A CR right before the LF ends the line with it; one that was dropped is gone.
+        if (last_was_cr_ && received_ <= kLineLimit) current_.pop_back();
+        lines_.push_back(std::move(current_));
+        current_.clear();
+        received_ = 0;
+        last_was_cr_ = false;
+        continue;
+      }
+      if (received_ < kLineLimit) current_.push_back(*data);
+      if (received_ <= kLineLimit) ++received_;  // counts no further than "too long"
+      last_was_cr_ = *data == Char('\r');
+    }
+  }
 
-  // The next whole line, without its LF or CR LF; nullopt until one has arrived.
+  // The next whole line, without its LF or CR LF, cut to kLineLimit characters; nullopt
+  // until one has arrived.
   std::optional<Line> TakeLine() {
-    const auto end = pending_.find(Char('\n'));
-    if (end == Line::npos) return std::nullopt;
-    Line line = pending_.substr(0, end);
-    pending_.erase(0, end + 1);
-    if (!line.empty() && line.back() == Char('\r')) line.pop_back();
+    if (lines_.empty()) return std::nullopt;
+    Line line = std::move(lines_.front());
+    lines_.pop_front();
     return line;
   }
 
-  // Once input has ended: what came after the last line end, as a line of its own;
-  // nullopt when nothing did.
+  // Once input has ended: what came after the last line end, as a line of its own (cut
+  // like the others); nullopt when nothing did.
   std::optional<Line> TakeRest() {
-    if (pending_.empty()) return std::nullopt;
-    Line line = std::move(pending_);
-    pending_.clear();
+    if (auto line = TakeLine()) return line;
+    if (received_ == 0) return std::nullopt;
+    Line line = std::move(current_);
+    current_.clear();
+    received_ = 0;
+    last_was_cr_ = false;
     return line;
   }
 
  private:
-  Line pending_;
+  std::deque<Line> lines_;    // whole lines not yet taken
+  Line current_;              // the kept part of the line still arriving
+  std::size_t received_ = 0;  // characters of that line so far, up to kLineLimit + 1
+  bool last_was_cr_ = false;  // its last character was a CR
 };
 
 }  // namespace rt

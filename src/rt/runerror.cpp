@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
-#include "rt/checked.h"
 #include "host/host.h"
+#include "rt/checked.h"
 
 namespace rt {
 namespace {
@@ -59,6 +61,24 @@ void RunError(int code) {
   auto report = RunErrorReport(code);
   host().Stop(code, report);
   std::abort();  // a host's Stop never comes back
+}
+
+namespace {
+
+// Memory held back for the report of a heap overflow, handed back when memory runs out.
+std::unique_ptr<char[]> reserve;
+
+void HeapOverflow() {
+  if (!reserve) std::_Exit(kHeapOverflow);  // ran out again while reporting
+  reserve.reset();
+  RunError(kHeapOverflow);
+}
+
+}  // namespace
+
+void StopWhenMemoryRunsOut() {
+  reserve = std::make_unique<char[]>(64 * 1024);
+  std::set_new_handler(HeapOverflow);
 }
 
 void RangeError() {

@@ -25,6 +25,10 @@ namespace rt {
 // Ends the program with the run-time error stop.
 [[noreturn]] void RunError(int code);
 
+// From now on, memory that runs out ends the program with the run-time error stop
+// kHeapOverflow, reported from where it ran out.  Each program's main calls it first.
+void StopWhenMemoryRunsOut();
+
 // Marks a calling level for the report while it is alive.  `name` is the procedure's
 // name; its location is derived from it.
 class Frame {

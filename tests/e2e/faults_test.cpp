@@ -165,6 +165,12 @@ struct Row {
   bool needs_root = false;         // the arrangement needs root (another user's folder)
   bool close_stdin = false;        // start without standard input
   bool nonblocking_stdin = false;  // start with standard input that does not wait
+  std::string stdin_command = {};  // start with standard input piped from this shell command
+  bool hide_proc = false;          // start with an empty /proc (needs root)
+  bool no_home = false;            // start with HOME and XDG_DATA_HOME unset
+  // The password database seen through nss_wrapper, when set: its passwd file for the
+  // user the program runs as.
+  std::function<std::string(const Sandbox&, uid_t)> passwd = nullptr;
   Interpreter interpreter = Interpreter::kReal;
   std::vector<Step> steps = {};
   int exit_status = 0;
@@ -201,6 +207,14 @@ const std::string kPressEnter = "  请按回车键继续...";
 const std::string kResultName = " CPU运算速度-测试结果.txt";  // on disk in UTF-8
 
 const Listing kStoredCount = {{"cputest.dat", {"1\r\n", kHS}}};
+
+// A quorvel-cmd planted in the current folder: it leaves a mark when it runs.
+const std::string kPlantedScript = "#!/bin/sh\necho ran >>planted-ran.txt\n";
+const Listing kPlanted = {{"quorvel-cmd", {kPlantedScript}}};
+void PlantInterpreter(const Sandbox& s) {
+  testing_support::WriteBytes(s.cwd + "/quorvel-cmd", kPlantedScript);
+  fs::permissions(s.cwd + "/quorvel-cmd", fs::perms(0755));
+}
 
 // 300 bytes of noise that begin with `first`, the same on every run.
 std::string Noise(std::string first) {
@@ -556,6 +570,79 @@ std::vector<Row> Rows() {
        .shown = {kSaving},
        .cwd = {{kResultName, kPipe}},
        .drive = kStoredCount},
+
+      // --- what a hostile or unlucky environment brings -----------------------------
+      // Without /proc the program still finds quorvel-cmd beside itself; the one planted
+      // in the current folder never runs.
+      {.name = "PlantedInterpreterWithoutProc",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             PlantInterpreter(s);
+           },
+       .hide_proc = true,
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, kBannerMaker, kMenuHead},
+       .cwd = kPlanted,
+       .drive = kStoredCount},
+      // Nor when none lies beside it: as with no interpreter at all.
+      {.name = "PlantedInterpreterWithoutProcOrHelper",
+       .arrange =
+           [](Sandbox& s) {
+             fs::remove_all(s.xdg + "/quorvel");
+             PlantInterpreter(s);
+           },
+       .hide_proc = true,
+       .interpreter = Interpreter::kMissing,
+       .exit_status = 2,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kBannerMaker},
+       .not_shown = {kTitleSet, kWizard},
+       .cwd = Listing{{"quorvel-cmd", {kPlantedScript}}, {"set.bat", {kTitleBatch}}},
+       .drive = Listing{{"cputest.bat", {kProbeBatch}}}},
+      // 256 MB without a line end: the line is cut to its first 254 bytes as it arrives,
+      // blanks all, so the menu reads on, to the end of the input.
+      {.name = "EndlessInputLine",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .stdin_command = "head -c 268435456 /dev/zero",
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kMenuHead, kMenuPrompt},
+       .drive = kStoredCount},
+      // With HOME unset, drive C lies in the home folder of the password database.
+      {.name = "HomeFromThePasswordDatabase",
+       .arrange =
+           [](Sandbox& s) {
+             s.drive = s.root + "/home/.local/share/quorvel/drive_c";
+             fs::create_directories(s.drive);
+             s.StoredCount();
+           },
+       .unprivileged = true,
+       .no_home = true,
+       .passwd =
+           [](const Sandbox& s, uid_t uid) {
+             const std::string id = std::to_string(uid);
+             return "me:x:" + id + ":" + id + "::" + s.root + "/home:/bin/sh\n";
+           },
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = 100,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, kMenuHead},
+       .drive = kStoredCount},
+      // No home folder at all: drive C cannot be found, and nothing is written under "/".
+      {.name = "NoHomeFolder",
+       .unprivileged = true,
+       .no_home = true,
+       .passwd =
+           [](const Sandbox& s, uid_t uid) {
+             return "other:x:" + std::to_string(uid + 1) + ":0::" + s.root + ":/bin/sh\n";
+           },
+       .exit_status = 3,
+       .stopped_in = {"main", "START", "CORECOUNT"},
+       .shown = {kTitleSet, kBannerMaker},
+       .not_shown = {kWizard}},
   };
 }
 
@@ -620,12 +707,22 @@ std::string AsWritten(std::string text) {
   return text;
 }
 
+// The nss_wrapper library; empty when it is not installed.
+std::string NssWrapper() {
+  for (const char* path : {"/usr/lib/x86_64-linux-gnu/libnss_wrapper.so",
+                           "/usr/lib/aarch64-linux-gnu/libnss_wrapper.so",
+                           "/usr/lib64/libnss_wrapper.so", "/usr/lib/libnss_wrapper.so"}) {
+    if (access(path, R_OK) == 0) return path;
+  }
+  return "";
+}
+
 class Faults : public testing::TestWithParam<Row> {};
 
 TEST_P(Faults, LeaveWhatTheRowStates) {
   const Row& row = GetParam();
   const bool root = geteuid() == 0;
-  if (row.needs_root && !root) GTEST_SKIP() << "arranging this row needs root";
+  if ((row.needs_root || row.hide_proc) && !root) GTEST_SKIP() << "arranging this row needs root";
 
   Sandbox s;
   ASSERT_NO_FATAL_FAILURE(row.arrange(s));
@@ -637,16 +734,47 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
       .cwd = s.cwd,
       .close_stdin = row.close_stdin,
       .nonblocking_stdin = row.nonblocking_stdin};
+  // The command line, built from the inside out: each setting puts its program in front.
+  std::vector<std::string> command{options.program};
+  const auto run_through = [&command](std::vector<std::string> front) {
+    front.insert(front.end(), command.begin(), command.end());
+    command = std::move(front);
+  };
+  if (!row.stdin_command.empty()) {
+    run_through({"/bin/sh", "-c", row.stdin_command + " | exec \"$@\"", "sh"});
+  }
+  if (row.no_home) run_through({"/usr/bin/env", "-u", "HOME", "-u", "XDG_DATA_HOME"});
+  std::optional<Unprivileged> nobody;
   if (row.unprivileged && root) {
     // Permission bits stop nothing for root: this row runs as nobody.
-    const auto nobody = FindUnprivileged();
+    nobody = FindUnprivileged();
     ASSERT_TRUE(nobody.has_value()) << "no user \"nobody\" to drop privileges to";
     ASSERT_EQ(access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) is needed";
-    ASSERT_NO_FATAL_FAILURE(HandOver(s, *nobody));
-    options.args = {"--reuid=" + std::to_string(nobody->uid),
-                    "--regid=" + std::to_string(nobody->gid), "--clear-groups", options.program};
-    options.program = "/usr/bin/setpriv";
   }
+  if (row.passwd) {
+    const std::string library = NssWrapper();
+    if (library.empty()) GTEST_SKIP() << "nss_wrapper (libnss-wrapper) is needed";
+    const uid_t uid = nobody ? nobody->uid : getuid();
+    const gid_t gid = nobody ? nobody->gid : getgid();
+    testing_support::WriteBytes(s.root + "/passwd", row.passwd(s, uid));
+    testing_support::WriteBytes(s.root + "/group", "users:x:" + std::to_string(gid) + ":\n");
+    options.env.push_back("LD_PRELOAD=" + library);
+    options.env.push_back("NSS_WRAPPER_PASSWD=" + s.root + "/passwd");
+    options.env.push_back("NSS_WRAPPER_GROUP=" + s.root + "/group");
+    // A sanitizer build wants its runtime first among the libraries.
+    options.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  }
+  if (nobody) {
+    ASSERT_NO_FATAL_FAILURE(HandOver(s, *nobody));
+    run_through({"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->uid),
+                 "--regid=" + std::to_string(nobody->gid), "--clear-groups"});
+  }
+  if (row.hide_proc) {
+    run_through({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
+                 "mount -t tmpfs tmpfs /proc && exec \"$@\"", "sh"});
+  }
+  options.program = command.front();
+  options.args.assign(command.begin() + 1, command.end());
 
   PtyProcess p(options);
   for (const Step& step : row.steps) {

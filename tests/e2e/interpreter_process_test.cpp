@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/codes.h"
+#include "host/posix/attributes.h"
 #include "support/fake_host.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
@@ -69,6 +70,29 @@ TEST_F(InterpreterProcess, TitleAndAnUnknownCommandOnTheTerminal) {
   EXPECT_EQ(Run({"/c", "frobnicate"}, &terminal), rt::kCommandNotFound % 256);
   EXPECT_NE(terminal.find("'frobnicate' 不是内部或外部命令，也不是可运行的程序"), std::string::npos)
       << terminal;
+}
+
+// ".." at the top of drive C stays there, as at the root of a Windows drive: no command
+// reaches a file outside the drive-C folder.
+TEST_F(InterpreterProcess, DriveCNamesStayInsideIt) {
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  // What c:\..\..\outside.txt would name, were ".." followed out of drive C.
+  const std::string outside = home_ + "/outside.txt";
+  std::ofstream(outside, std::ios::binary) << "mine\r\n";
+
+  EXPECT_EQ(Run({"/c", "echo hi >c:\\..\\..\\x.txt"}), 0);
+  EXPECT_EQ(read(DriveC("x.txt")), "hi \r\n");
+  EXPECT_FALSE(std::filesystem::exists(home_ + "/x.txt"));
+
+  EXPECT_EQ(Run({"/c", "attrib +h +s C:\\a\\..\\..\\..\\outside.txt"}), 1);
+  EXPECT_EQ(Run({"/c", "del /q c:\\..\\..\\outside.txt"}), 1);
+  EXPECT_EQ(read(outside), "mine\r\n");
+  EXPECT_EQ(posix::GetAttributes(outside), 0u);
 }
 
 // Without quorvel-cmd beside it, quorvel goes on unreported: no title, the title batch

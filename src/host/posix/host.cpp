@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/host.h"
 #include "host/line_splitter.h"
 #include "host/posix/escapes.h"
+#include "host/posix/executable.h"
 #include "host/posix/locale.h"
 #include "host/posix/paths.h"
 
@@ -54,15 +56,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-// The folder of the running executable, with its trailing slash.
-std::string ExecutableFolder() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0) return "./";
-  path.resize(static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
 }
 
 class PosixHost final : public rt::Host {
@@ -123,15 +116,20 @@ class PosixHost final : public rt::Host {
   // names.  The argument string goes over as "/c" and the rest of the line as one
   // argument, so that its blanks arrive as they were.  The child shares the console;
   // its standard output goes nowhere, because this program's standard output carries
-  // nothing but its own error report.  A child that cannot be started is not reported.
+  // nothing but its own error report.  A child that cannot be started is not reported;
+  // where this executable's folder cannot be told, none is started.
   void Run(std::string_view, std::string_view arguments) override {
+    if (!interpreter_) {
+      const std::string folder = ExecutableFolder();
+      interpreter_ = folder.empty() ? "" : folder + "quorvel-cmd";
+    }
+    if (interpreter_->empty()) return;
     std::string first(arguments), rest;
     if (const auto blank = first.find(' '); blank != std::string::npos) {
       rest = first.substr(blank + 1);
       first.resize(blank);
     }
-    if (interpreter_.empty()) interpreter_ = ExecutableFolder() + "quorvel-cmd";
-    std::vector<char*> argv{interpreter_.data(), first.data()};
+    std::vector<char*> argv{interpreter_->data(), first.data()};
     if (!rest.empty()) argv.push_back(rest.data());
     argv.push_back(nullptr);
 
@@ -151,7 +149,7 @@ class PosixHost final : public rt::Host {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
     const int err =
-        posix_spawn(&pid, interpreter_.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawn(&pid, interpreter_->c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return;
@@ -190,8 +188,8 @@ class PosixHost final : public rt::Host {
   bool gbk_ = false;
   rt::LineSplitter<char> input_;
   bool input_ended_ = false;
-  std::string interpreter_;  // quorvel-cmd's path, found on first use
-  int lock_ = -1;            // the drive lock's file while it is held
+  std::optional<std::string> interpreter_;  // quorvel-cmd's path, found on first use; empty: none
+  int lock_ = -1;  // the drive lock's file while it is held
 };
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "host/posix/paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "host/codes.h"
 #include "host/encoding.h"
@@ -25,18 +29,56 @@ int MakeFolders(const std::string& path) {
   }
 }
 
+// This user's home folder in the password database; empty when it has none there, or
+// none that is an absolute path.
+std::string PasswordHome() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (std::size_t{1} << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return "";
+  return found->pw_dir;
+}
+
+// A path inside drive C, folders separated by "/", with "." and ".." resolved as
+// Windows does: ".." at the top of the drive stays there.  A trailing separator stays.
+std::string InsideDrive(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0; at <= rest.size();) {
+    const std::size_t end = std::min(rest.find('/', at), rest.size());
+    const std::string_view part = rest.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string inside;
+  for (const std::string_view part : parts) {
+    if (!inside.empty()) inside += '/';
+    inside += part;
+  }
+  if (!inside.empty() && !rest.empty() && rest.back() == '/') inside += '/';
+  return inside;
+}
+
 }  // namespace
 
 std::string DriveCFolder() {
+  // Relative XDG paths are ignored, as the XDG Base Directory rules say.
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg != nullptr && *xdg != '\0') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : "") + "/.local/share";
-  }
-  return base + "/quorvel/drive_c";
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/quorvel/drive_c";
+  const char* home_variable = std::getenv("HOME");
+  const std::string home = home_variable != nullptr && home_variable[0] != '\0'
+                               ? std::string(home_variable)
+                               : PasswordHome();
+  if (home.empty()) return "";
+  return home + "/.local/share/quorvel/drive_c";
 }
 
 int HostPath(std::string_view name, std::string& path) {
@@ -50,8 +92,9 @@ int HostPath(std::string_view name, std::string& path) {
     return 0;
   }
   const std::string drive = DriveCFolder();
+  if (drive.empty()) return rt::kPathNotFound;
   if (const int err = MakeFolders(drive); err != 0) return WindowsError(err, drive);
-  path = drive + "/" + rest;
+  path = drive + "/" + InsideDrive(rest);
   return 0;
 }
 
