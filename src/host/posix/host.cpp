@@ -189,7 +189,7 @@ class PosixHost final : public rt::Host {
   rt::LineSplitter<char> input_;
   bool input_ended_ = false;
   std::optional<std::string> interpreter_;  // quorvel-cmd's path, found on first use; empty: none
-  int lock_ = -1;  // the drive lock's file while it is held
+  int lock_ = -1;                           // the drive lock's file while it is held
 };
 
 }  // namespace
