@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "quorvel_texts.h"
 #include "host/encoding.h"
+#include "quorvel_texts.h"
 
 namespace quorvel::cmd {
 namespace {

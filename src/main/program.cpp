@@ -1,11 +1,11 @@
 #include "main/program.h"
 
 #include "bench/test.h"
-#include "state/state.h"
 #include "profile/corecount.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
 #include "screens/farewell.h"
+#include "state/state.h"
 
 namespace quorvel {
 

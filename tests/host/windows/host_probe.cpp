@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "rt/console.h"
 #include "host/encoding.h"
 #include "host/host.h"
-#include "rt/runerror.h"
 #include "host/windows/wide.h"
+#include "rt/console.h"
+#include "rt/runerror.h"
 
 namespace {
 
