@@ -54,6 +54,12 @@ class File {
   // Closes the handle without a report and removes the unfinished new file of a
   // rewrite (for the destructor, a move and a failed write or close); the host's own.
   void Discard() noexcept;
+  // The steps of Close, each the host's own; 0 or an error number.  FlushRewrite puts a
+  // rewrite's new bytes on the disk, ShutHandle closes the handle (it is closed
+  // afterwards whatever the answer), PutInPlace puts the new file in the old one's place.
+  int FlushRewrite();
+  int ShutHandle();
+  int PutInPlace();
   std::intptr_t handle_ = kClosed;
   // A rewrite: the file it replaces and the new file beside it, as the host names them;
   // both empty otherwise, and for a file rewritten where it stands.

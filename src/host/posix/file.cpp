@@ -227,32 +227,22 @@ int File::Write(std::string_view bytes) {
   return 0;
 }
 
-// A rewrite's new file reaches the disk before it takes an old file's place (fsync,
-// then rename), so that not even a crash of the machine leaves the old bytes replaced
-// by a part of the new ones.  A file that was not there has nothing to lose: it goes
-// without the wait (the batch files and the report of every start, made and deleted).
-int File::Close() {
-  if (!IsOpen()) return 0;
-  const int fd = static_cast<int>(handle_);
-  if (!temp_.empty() && access(target_.c_str(), F_OK) == 0 && fsync(fd) != 0) {
-    const int error = errno == ENOSPC ? kDiskFull : kWriteFault;
-    Discard();
-    return error;
-  }
-  handle_ = kClosed;
-  if (::close(fd) != 0) {
-    Discard();
-    return kWriteFault;
-  }
-  if (temp_.empty()) return 0;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int error = posix::WindowsError(errno, target_);
-    Discard();
-    return error;
-  }
-  temp_.clear();
-  target_.clear();
-  return 0;
+// A rewrite's new file reaches the disk before it takes an old file's place, so that
+// not even a crash of the machine leaves the old bytes replaced by a part of the new
+// ones.  A file that was not there has nothing to lose: it goes without the wait (the
+// batch files and the report of every start, made and deleted).
+int File::FlushRewrite() {
+  if (access(target_.c_str(), F_OK) != 0 || fsync(static_cast<int>(handle_)) == 0) return 0;
+  return errno == ENOSPC ? kDiskFull : kWriteFault;
+}
+
+int File::ShutHandle() {
+  const int fd = static_cast<int>(std::exchange(handle_, kClosed));
+  return ::close(fd) == 0 ? 0 : kWriteFault;
+}
+
+int File::PutInPlace() {
+  return ::rename(temp_.c_str(), target_.c_str()) == 0 ? 0 : posix::WindowsError(errno, target_);
 }
 
 }  // namespace rt

@@ -183,37 +183,26 @@ int File::Write(std::string_view bytes) {
   return 0;
 }
 
-// A rewrite's new file reaches the disk, then takes the old one's place: ReplaceFileW
-// keeps the old file's attributes, security and creation time; MoveFileExW makes a new
-// file, or replaces the old one where ReplaceFileW cannot.
-int File::Close() {
-  if (!IsOpen()) return 0;
-  const HANDLE h = AsHandle(handle_);
-  if (!temp_.empty() && !FlushFileBuffers(h)) {
-    const int error = LastError();
-    Discard();
-    return error;
-  }
-  handle_ = kClosed;
-  if (!CloseHandle(h)) {
-    const int error = LastError();
-    Discard();
-    return error;
-  }
-  if (temp_.empty()) return 0;
+int File::FlushRewrite() {
+  return FlushFileBuffers(AsHandle(handle_)) ? 0 : LastError();
+}
+
+int File::ShutHandle() {
+  return ::CloseHandle(AsHandle(std::exchange(handle_, kClosed))) ? 0 : LastError();
+}
+
+// ReplaceFileW keeps the old file's attributes, security and creation time; MoveFileExW
+// makes a new file, or replaces the old one where ReplaceFileW cannot.
+int File::PutInPlace() {
   const std::wstring target = windows::GbkToWide(target_);
   const std::wstring temp = windows::GbkToWide(temp_);
-  if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                    nullptr) &&
-      !MoveFileExW(temp.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = LastError();
-    Discard();
-    return error;
+  if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                   nullptr) ||
+      MoveFileExW(temp.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
   }
-  temp_.clear();
-  target_.clear();
-  return 0;
+  return LastError();
 }
 
 }  // namespace rt
