@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -13,15 +14,24 @@
 
 namespace {
 
-// Program names (GBK) and the host paths they name (UTF-8).
+// A program name (GBK) and the host path it names (UTF-8).
+struct NameCase {
+  std::string name;
+  std::string path;
+};
+
+void ExpectHostPaths(std::initializer_list<NameCase> cases) {
+  for (const auto& c : cases) {
+    std::string path;
+    ASSERT_EQ(posix::HostPath(c.name, path), 0) << c.name;
+    EXPECT_EQ(path, c.path) << c.name;
+  }
+}
+
 GTEST_TEST(HostPath, NamesInTheCurrentFolderAndOnDriveC) {
   testing_support::WorkDir dir;
   const std::string drive = posix::DriveCFolder();
-  struct Case {
-    std::string name;
-    std::string path;
-  };
-  const Case cases[] = {
+  ExpectHostPaths({
       {"test.txt", "test.txt"},
       {"dir\\x.txt", "dir/x.txt"},
       {"c:\\cputest.dat", drive + "/cputest.dat"},
@@ -31,12 +41,7 @@ GTEST_TEST(HostPath, NamesInTheCurrentFolderAndOnDriveC) {
       {"\x81\x5c.txt", "乗.txt"},
       {"c:\\\x82\x5c.dat", drive + "/俓.dat"},
       {"dir\\\x81\x5c\\\x82\x5c", "dir/乗/俓"},
-  };
-  for (const auto& c : cases) {
-    std::string path;
-    ASSERT_EQ(posix::HostPath(c.name, path), 0) << c.path;
-    EXPECT_EQ(path, c.path);
-  }
+  });
 }
 
 // "." and ".." inside a drive-C name are resolved by name and never lead out of drive C;
@@ -44,11 +49,7 @@ GTEST_TEST(HostPath, NamesInTheCurrentFolderAndOnDriveC) {
 GTEST_TEST(HostPath, DotsStayInsideDriveC) {
   testing_support::WorkDir dir;
   const std::string drive = posix::DriveCFolder();
-  struct Case {
-    std::string name;
-    std::string path;
-  };
-  const Case cases[] = {
+  ExpectHostPaths({
       {"c:\\", drive + "/"},
       {"c:\\..", drive + "/"},
       {"c:\\..\\", drive + "/"},
@@ -65,12 +66,7 @@ GTEST_TEST(HostPath, DotsStayInsideDriveC) {
       {"c:\\...", drive + "/..."},
       {"c:\\\x81\x5c\\..\\x", drive + "/x"},  // a GBK character ending in a backslash's byte
       {"..\\x.txt", "../x.txt"},
-  };
-  for (const auto& c : cases) {
-    std::string path;
-    ASSERT_EQ(posix::HostPath(c.name, path), 0) << c.name;
-    EXPECT_EQ(path, c.path) << c.name;
-  }
+  });
 }
 
 // Sets XDG_DATA_HOME and HOME for its life, and puts them back after.
