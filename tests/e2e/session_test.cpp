@@ -86,10 +86,12 @@ std::string PlacePrograms(const std::string& home) {
   fs::create_directory(bin);
   fs::copy_file(built + "/quorvel", bin + "/quorvel");
   fs::copy_file(built + "/quorvel-cmd", bin + "/quorvel-cmd.real");
-  std::string report = rt::Utf8ToGbk(
-      testing_support::ReadBytes(std::string(QUORVEL_SCREENS_DIR) + "/systeminfo_report.txt"));
-  for (std::size_t at = 0; (at = report.find('\n', at)) != std::string::npos; at += 2) {
-    report.insert(at, "\r");
+  // Its lines end with CR LF, as the interpreter writes them.
+  std::string report;
+  for (const char c : rt::Utf8ToGbk(testing_support::ReadBytes(std::string(QUORVEL_SCREENS_DIR) +
+                                                               "/systeminfo_report.txt"))) {
+    if (c == '\n') report += '\r';
+    report += c;
   }
   testing_support::WriteBytes(bin + "/report.txt", report);
   testing_support::WriteBytes(
