@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
@@ -134,7 +135,7 @@ class Place {
   // count, and leaves the count `count`, hidden and system.
   void ExpectNextStartKeeps(long count) {
     const Outcome next = Run("kill", 0, {});
-    EXPECT_EQ(next.status, 100) << next.terminal;
+    EXPECT_EQ(next.status, rt::kInputEnded) << next.terminal;
     EXPECT_EQ(next.terminal.find(kWizard), std::string::npos) << next.terminal;
     EXPECT_EQ(ReadBytes(dat()), std::to_string(count) + "\r\n");
     EXPECT_EQ(posix::GetAttributes(dat()), kHS);
@@ -177,7 +178,7 @@ std::uint64_t LastCallOfTheChoice(const std::string& trace, std::uint64_t from) 
 std::uint64_t StartCalls(Place& place, std::string_view mode) {
   place.Arrange();
   const Outcome o = place.Run(mode, 0, {});
-  EXPECT_EQ(o.status, 100) << o.terminal;
+  EXPECT_EQ(o.status, rt::kInputEnded) << o.terminal;
   EXPECT_GT(o.calls, 0u);
   return o.calls;
 }
@@ -200,7 +201,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfANewCountTheCountIsOldOrNew) {
   const std::uint64_t start = StartCalls(place, "kill");
   place.Arrange();
   const Outcome all = place.Run("kill", 0, kNewCount);
-  ASSERT_EQ(all.status, 100) << all.terminal;
+  ASSERT_EQ(all.status, rt::kInputEnded) << all.terminal;
   ASSERT_EQ(ReadBytes(place.dat()), "2\r\n");
   const std::uint64_t last = LastCallOfTheChoice(all.failed, start);
   ASSERT_GT(last, start) << all.failed;
@@ -232,7 +233,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
   const Outcome all = place.Run("kill", 0, kSave, [&](std::size_t step, std::uint64_t calls) {
     if (step == 1) before_save = calls;
   });
-  ASSERT_EQ(all.status, 100) << all.terminal;
+  ASSERT_EQ(all.status, rt::kInputEnded) << all.terminal;
   const std::string whole = ReadBytes(place.result());
   ASSERT_NE(whole, kOldResult);
   const std::uint64_t last = LastCallOfTheChoice(all.failed, before_save);
@@ -254,9 +255,9 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
 // appended mark is only missed.
 int StatusWhenWriteFails(const std::string& failed) {
   const std::string name = fs::path(failed.substr(0, failed.find('\n'))).filename().string();
-  if (name.starts_with(".test.txt.")) return 2;
-  if (name == "cputest.dat") return 100;
-  return 112;
+  if (name.starts_with(".test.txt.")) return rt::kFileNotFound;
+  if (name == "cputest.dat") return rt::kInputEnded;
+  return rt::kDiskFull;
 }
 
 GTEST_TEST(Crash, AFullDiskAtAnyWriteOfAStartLeavesTheCountAndNoPart) {
@@ -280,13 +281,13 @@ GTEST_TEST(Crash, AFullDiskAtTheNewCountOrTheSaveKeepsTheOldFile) {
 
   place.Arrange();
   const Outcome count = place.Run("enospc", start + 1, kNewCount);
-  EXPECT_EQ(count.status, 112) << count.failed << count.terminal;
+  EXPECT_EQ(count.status, rt::kDiskFull) << count.failed << count.terminal;
   EXPECT_EQ(ReadBytes(place.dat()), "1\r\n");
   EXPECT_EQ(place.DotFiles(), std::vector<std::string>{});
 
   place.Arrange();
   const Outcome save = place.Run("enospc", start + 1, kSave);
-  EXPECT_EQ(save.status, 112) << save.failed << save.terminal;
+  EXPECT_EQ(save.status, rt::kDiskFull) << save.failed << save.terminal;
   EXPECT_EQ(save.failed.substr(save.failed.rfind('/') + 1, 2), ". ") << save.failed;
   EXPECT_EQ(ReadBytes(place.result()), kOldResult);
   EXPECT_EQ(place.DotFiles(), std::vector<std::string>{});

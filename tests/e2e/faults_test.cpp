@@ -29,6 +29,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "rt/runerror.h"
 #include "support/fake_host.h"
@@ -264,7 +265,7 @@ std::vector<Row> Rows() {
              fs::permissions(s.cwd, fs::perms(0555));
            },
        .unprivileged = true,
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "STARTSCREEN"},
        .not_shown = {kBannerTop, kTitleSet},
        .drive = kStoredCount},
@@ -279,7 +280,7 @@ std::vector<Row> Rows() {
            },
        .unprivileged = true,
        .needs_root = true,
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "STARTSCREEN"},
        .not_shown = {kBannerTop, kTitleSet},
        .drive = kStoredCount},
@@ -290,7 +291,7 @@ std::vector<Row> Rows() {
              fs::permissions(s.drive, fs::perms(0555));
            },
        .unprivileged = true,
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kTitleSet, kBannerMaker},
        .not_shown = {kMenuHead},
@@ -303,7 +304,7 @@ std::vector<Row> Rows() {
              fs::permissions(s.drive + "/cputest.dat", fs::perms(0444));
            },
        .unprivileged = true,
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kWizard},
@@ -315,7 +316,7 @@ std::vector<Row> Rows() {
              fs::permissions(s.xdg, fs::perms(0555));
            },
        .unprivileged = true,
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kTitleSet, kBannerMaker},
        .not_shown = {kWizard},
@@ -325,7 +326,7 @@ std::vector<Row> Rows() {
       {.name = "InterpreterMissingOnAFreshMachine",
        .arrange = [](Sandbox& s) { fs::remove_all(s.xdg + "/quorvel"); },
        .interpreter = Interpreter::kMissing,
-       .exit_status = 2,
+       .exit_status = rt::kFileNotFound,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kTitleSet, kWizard},
@@ -336,7 +337,7 @@ std::vector<Row> Rows() {
       {.name = "InterpreterMissingWithAStoredCount",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .interpreter = Interpreter::kMissing,
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kTitleSet},
@@ -345,7 +346,7 @@ std::vector<Row> Rows() {
       {.name = "ReportNotMade",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .interpreter = Interpreter::kNoReport,
-       .exit_status = 2,
+       .exit_status = rt::kFileNotFound,
        .stopped_in = {"main", "START", "SYSINFO", "CAPTURE"},
        .shown = {kTitleSet, kBannerMaker},
        .not_shown = {kMenuHead},
@@ -356,7 +357,7 @@ std::vector<Row> Rows() {
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .interpreter = Interpreter::kBigReport,
        .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .shown = {"\r\n" + ShownReportLine(16) + ShownReportLine(17) + ShownReportLine(25) +
                  ShownReportLine(26) + "\r\n" + kMenuHead},
@@ -369,7 +370,7 @@ std::vector<Row> Rows() {
              s.StoredCount();
              Sandbox::Put(s.cwd + "/set.bat", "rem mine\r\n", posix::kHidden);
            },
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "STARTSCREEN"},
        .not_shown = {kBannerTop, kTitleSet},
        .cwd = {{"set.bat", {"rem mine\r\n", posix::kHidden}}},
@@ -380,7 +381,7 @@ std::vector<Row> Rows() {
              s.StoredCount();
              Sandbox::Put(s.drive + "/cputest.bat", "rem mine\r\n", posix::kHidden);
            },
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kTitleSet, kBannerMaker},
        .not_shown = {kMenuHead},
@@ -388,7 +389,7 @@ std::vector<Row> Rows() {
                         {"cputest.dat", {"1\r\n", kHS}}}},
       {.name = "CoreCountFileIsAFolder",
        .arrange = [](Sandbox& s) { fs::create_directory(s.drive + "/cputest.dat"); },
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kWizard},
@@ -399,7 +400,7 @@ std::vector<Row> Rows() {
              s.StoredCount();
              fs::create_directory(s.cwd + "/test.txt");
            },
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "SYSINFO", "CAPTURE"},
        .shown = {kBannerMaker},
        .not_shown = {kMenuHead},
@@ -416,7 +417,7 @@ std::vector<Row> Rows() {
            },
        .unprivileged = true,
        .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .shown = {"\r\nmine 16\r\nmine 17\r\nmine 25\r\nmine 26\r\n\r\n" + kMenuHead},
        .cwd = {{"test.txt", {SmallReport(), posix::kReadOnly}}},
@@ -431,7 +432,7 @@ std::vector<Row> Rows() {
              Sandbox::Put(s.cwd + "/" + kResultName + "/notes.txt", "mine\r\n");
            },
        .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, "x\r", 600s}, {kSaveRetry, "y\r"}},
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "TEST", "CLASS", "PRINT"},
        .shown = {kSaving},
        .cwd = {{kResultName + "/", kFolder}, {kResultName + "/notes.txt", {"mine\r\n"}}},
@@ -442,7 +443,7 @@ std::vector<Row> Rows() {
       {.name = "CoreCountFileOfNoise",
        .arrange = [](Sandbox& s) { Sandbox::Put(s.drive + "/cputest.dat", Noise("\xA7"), kHS); },
        .steps = {{kCoresPrompt, "2\r"}, {kCoresAgainPrompt, "2\r"}, {kMenuPrompt, "\x04"}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kWizard, kMenuHead},
        .drive = Listing{{"cputest.dat", {"2\r\n", kHS}}}},
@@ -450,7 +451,7 @@ std::vector<Row> Rows() {
       {.name = "CoreCountDigitBeforeNoise",
        .arrange = [](Sandbox& s) { Sandbox::Put(s.drive + "/cputest.dat", Noise("3\xA7"), kHS); },
        .steps = {{kMenuPrompt, "\x04"}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kMenuHead},
        .not_shown = {kWizard},
@@ -460,13 +461,13 @@ std::vector<Row> Rows() {
       {.name = "InputEndsAtTheMenu",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .steps = {{kMenuPrompt, "\x04"}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .drive = kStoredCount},
       {.name = "NoStandardInputAtAll",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .close_stdin = true,
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kMenuPrompt},
        .drive = kStoredCount},
@@ -479,7 +480,7 @@ std::vector<Row> Rows() {
                  {kCoresPrompt, "2\r"},
                  {kCoresAgainPrompt, "2\r"},
                  {kMenuPrompt, std::string(kEndOfInput)}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .drive = Listing{{"cputest.dat", {"2\r\n", kHS}}}},
       // The program ended during the wizard: the probe's mark stays, visible, and the
@@ -487,39 +488,39 @@ std::vector<Row> Rows() {
       {.name = "InputEndsAtTheWizard",
        .arrange = [](Sandbox& s) { fs::remove_all(s.xdg + "/quorvel"); },
        .steps = {{kCoresPrompt, "\x04"}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "CORECOUNT", "WIZARD"},
        .drive = Listing{{"cputest.dat", {"@ \r\n"}}}},
       {.name = "InputEndsAtTheWizardsSecondEntry",
        .arrange = [](Sandbox& s) { fs::remove_all(s.xdg + "/quorvel"); },
        .steps = {{kCoresPrompt, "2\r"}, {kCoresAgainPrompt, "\x04"}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "CORECOUNT", "WIZARD"},
        .drive = Listing{{"cputest.dat", {"@ \r\n"}}}},
       // SETCPU has taken the attributes off; the count stays, visible.
       {.name = "InputEndsAtTheReset",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .steps = {{kMenuPrompt, "3\r"}, {kCoresPrompt, "\x04"}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "SETCPU"},
        .drive = Listing{{"cputest.dat", {"1\r\n"}}}},
       {.name = "InputEndsAtTheResetsSecondEntry",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .steps = {{kMenuPrompt, "3\r"}, {kCoresPrompt, "2\r"}, {kCoresAgainPrompt, "\x04"}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "SETCPU"},
        .drive = Listing{{"cputest.dat", {"1\r\n"}}}},
       // After ten timed runs: no result file.
       {.name = "InputEndsAtTheSavePrompt",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, "\x04", 600s}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "TEST", "CLASS"},
        .drive = kStoredCount},
       {.name = "InputEndsAtPressEnter",
        .arrange = [](Sandbox& s) { s.StoredCount("0\r\n"); },
        .steps = {{kMenuPrompt, "1\r"}, {kPressEnter, "\x04"}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "TEST"},
        .drive = Listing{{"cputest.dat", {"0\r\n", kHS}}}},
 
@@ -531,7 +532,7 @@ std::vector<Row> Rows() {
              s.StoredCount();
              ASSERT_EQ(mkfifo((s.cwd + "/set.bat").c_str(), 0666), 0);
            },
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "STARTSCREEN"},
        .not_shown = {kBannerTop, kTitleSet},
        .cwd = {{"set.bat", kPipe}},
@@ -541,7 +542,7 @@ std::vector<Row> Rows() {
       {.name = "PipeForCoreCountFile",
        .arrange =
            [](Sandbox& s) { ASSERT_EQ(mkfifo((s.drive + "/cputest.dat").c_str(), 0666), 0); },
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kWizard},
@@ -552,7 +553,7 @@ std::vector<Row> Rows() {
              s.StoredCount();
              ASSERT_EQ(mkfifo((s.cwd + "/test.txt").c_str(), 0666), 0);
            },
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "SYSINFO", "CAPTURE"},
        .shown = {kBannerMaker},
        .not_shown = {kMenuHead},
@@ -565,7 +566,7 @@ std::vector<Row> Rows() {
              ASSERT_EQ(mkfifo((s.cwd + "/" + kResultName).c_str(), 0666), 0);
            },
        .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, "y\r", 600s}},
-       .exit_status = 5,
+       .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "TEST", "CLASS", "PRINT"},
        .shown = {kSaving},
        .cwd = {{kResultName, kPipe}},
@@ -582,7 +583,7 @@ std::vector<Row> Rows() {
            },
        .hide_proc = true,
        .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kTitleSet, kBannerMaker, kMenuHead},
        .cwd = kPlanted,
@@ -596,7 +597,7 @@ std::vector<Row> Rows() {
            },
        .hide_proc = true,
        .interpreter = Interpreter::kMissing,
-       .exit_status = 2,
+       .exit_status = rt::kFileNotFound,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kTitleSet, kWizard},
@@ -607,7 +608,7 @@ std::vector<Row> Rows() {
       {.name = "EndlessInputLine",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .stdin_command = "head -c 268435456 /dev/zero",
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kMenuHead, kMenuPrompt},
        .drive = kStoredCount},
@@ -627,7 +628,7 @@ std::vector<Row> Rows() {
              return "me:x:" + id + ":" + id + "::" + s.root + "/home:/bin/sh\n";
            },
        .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
-       .exit_status = 100,
+       .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kTitleSet, kMenuHead},
        .drive = kStoredCount},
@@ -639,7 +640,7 @@ std::vector<Row> Rows() {
            [](const Sandbox& s, uid_t uid) {
              return "other:x:" + std::to_string(uid + 1) + ":0::" + s.root + ":/bin/sh\n";
            },
-       .exit_status = 3,
+       .exit_status = rt::kPathNotFound,
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kTitleSet, kBannerMaker},
        .not_shown = {kWizard}},
