@@ -10,15 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "host/posix/paths.h"
+
 namespace posix {
-namespace {
-
-// The folder of `file`, an absolute path, with its trailing slash.
-std::string FolderOf(const std::string& file) {
-  return file.substr(0, file.rfind('/') + 1);
-}
-
-}  // namespace
 
 std::string ExecutableFolder(const char* proc_link, const char* exec_name) {
   if (proc_link != nullptr) {
@@ -26,7 +20,7 @@ std::string ExecutableFolder(const char* proc_link, const char* exec_name) {
     const ssize_t n = ::readlink(proc_link, path.data(), path.size());
     if (n > 0 && static_cast<std::size_t>(n) < path.size() && path[0] == '/') {
       path.resize(static_cast<std::size_t>(n));
-      return FolderOf(path);
+      return FolderPart(path);
     }
   }
   // The name given to execve: absolute, or relative to the folder the program started
@@ -39,7 +33,7 @@ std::string ExecutableFolder(const char* proc_link, const char* exec_name) {
                                                            &std::free);
     struct stat st;
     if (real != nullptr && ::stat(real.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-      return FolderOf(real.get());
+      return FolderPart(real.get());
     }
   }
   return "";
