@@ -14,26 +14,11 @@
 
 #include "host/codes.h"
 #include "host/posix/attributes.h"
+#include "host/posix/fd.h"
 #include "host/posix/paths.h"
 
 namespace rt {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) noexcept : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // `path` with the symbolic links of its last part followed, even to a file not there
 // yet: a rewrite replaces the file a link names, as writing through the link would.
@@ -54,7 +39,7 @@ std::string FinalTarget(std::string path) {
 // is a plain file; then reads and writes wait again.  -1 with errno set, EACCES for
 // anything but a plain file.
 int OpenPlainFile(const std::string& path, int flags) {
-  Fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  posix::Fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (fd.get() < 0) return -1;
   struct stat st;
   if (fstat(fd.get(), &st) != 0) return -1;
@@ -158,7 +143,7 @@ int File::Create(std::string_view name, File& out) {
   }
   if (posix::IsReadOnly(path)) return kAccessDenied;
 
-  Fd old(OpenPlainFile(path, O_WRONLY));
+  posix::Fd old(OpenPlainFile(path, O_WRONLY));
   if (old.get() < 0 && errno != ENOENT) return posix::WindowsError(errno, path);
   const bool exists = old.get() >= 0;
   struct stat st {};

@@ -21,6 +21,7 @@
 #include "host/line_splitter.h"
 #include "host/posix/escapes.h"
 #include "host/posix/executable.h"
+#include "host/posix/fd.h"
 #include "host/posix/locale.h"
 #include "host/posix/paths.h"
 
@@ -63,13 +64,9 @@ class PosixHost final : public rt::Host {
   PosixHost() {
     // A vanished reader must come back as a failed write, not kill the program.
     std::signal(SIGPIPE, SIG_IGN);
-    tty_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    out_ = tty_ >= 0 ? tty_ : STDERR_FILENO;
+    tty_.reset(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    out_ = tty_.valid() ? tty_.get() : STDERR_FILENO;
     gbk_ = TerminalTakesGbk();
-  }
-  ~PosixHost() override {
-    if (tty_ >= 0) ::close(tty_);
-    UnlockDrive();
   }
 
   int Write(std::string_view gbk) override {
@@ -168,28 +165,26 @@ class PosixHost final : public rt::Host {
   // with the instance when it ends, however it ends; the command interpreter it runs
   // does not inherit it.
   void LockDrive() override {
-    if (lock_ >= 0) return;
-    std::string drive;
+    if (lock_.valid()) return;
+    std::string drive;                         // the drive-C folder and a slash
     if (HostPath("c:\\", drive) != 0) return;  // makes the folders
-    lock_ =
-        ::open((DriveCFolder() + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (lock_ < 0) return;
-    while (flock(lock_, LOCK_EX) != 0 && errno == EINTR) {
+    drive.pop_back();
+    lock_.reset(::open((drive + ".lock").c_str(), O_RDONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!lock_.valid()) return;
+    while (flock(lock_.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
   }
 
-  void UnlockDrive() override {
-    if (lock_ >= 0) ::close(std::exchange(lock_, -1));
-  }
+  void UnlockDrive() override { lock_.reset(); }
 
  private:
-  int tty_ = -1;
+  Fd tty_;
   int out_ = STDERR_FILENO;
   bool gbk_ = false;
   rt::LineSplitter<char> input_;
   bool input_ended_ = false;
   std::optional<std::string> interpreter_;  // quorvel-cmd's path, found on first use; empty: none
-  int lock_ = -1;                           // the drive lock's file while it is held
+  Fd lock_;                                 // the drive lock's file while it is held
 };
 
 }  // namespace
