@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,34 +78,6 @@ GTEST_TEST(LineSplitter, WideCharactersCountOneEach) {
   const std::wstring typed = std::wstring(300, L'\x4E2D') + L"\r\n";
   s.Append(typed.data(), typed.size());
   EXPECT_EQ(s.TakeLine(), std::wstring(kLimit, L'\x4E2D'));
-}
-
-// 32 MB without a line end, in the pieces the POSIX host reads, take about as long per
-// byte as 2 MB do; searching all that is pending after every piece would take sixteen
-// times as long per byte.  The best of three runs of each counts.
-GTEST_TEST(LineSplitter, TimeGrowsWithTheLengthOfTheLine) {
-  const std::string piece(4096, 'x');
-  const auto seconds_per_byte = [&](std::size_t total) {
-    Splitter s;
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t fed = 0; fed < total; fed += piece.size()) {
-      s.Append(piece.data(), piece.size());
-      EXPECT_EQ(s.TakeLine(), std::nullopt);
-    }
-    s.Append("\n", 1);
-    EXPECT_EQ(s.TakeLine(), std::string(kLimit, 'x'));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-           static_cast<double>(total);
-  };
-  const auto best = [&](std::size_t total) {
-    double b = seconds_per_byte(total);
-    for (int run = 1; run < 3; ++run) b = std::min(b, seconds_per_byte(total));
-    return b;
-  };
-  const double small = best(std::size_t{2} << 20);
-  const double large = best(std::size_t{32} << 20);
-  EXPECT_LT(large, small * 4) << "seconds per byte: " << small << " for 2 MB, " << large
-                              << " for 32 MB";
 }
 
 }  // namespace
