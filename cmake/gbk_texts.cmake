@@ -1,10 +1,14 @@
 # Turns the UTF-8 text table into a header of GBK byte strings.
-#   cmake -DICONV=<iconv> -DIN=<texts.txt> -DOUT=<header> -P gbk_texts.cmake
-# Each entry becomes `inline constexpr std::string_view NAME{"\x..", len};` in namespace txt.
+#   cmake -DICONV=<iconv> -DIN=<texts.txt> -DOUT=<header> -DVERSION=<x.y> -P gbk_texts.cmake
+# @QUORVEL_VERSION@ in a text becomes VERSION.  Each entry becomes `inline constexpr std::string_view NAME{"\x..", len};` in namespace txt.
 # The texts are converted in one call of iconv: one text per line, so the line feeds
 # (never part of a GBK character) split the converted bytes again.
 
 file(READ "${IN}" content)
+if(NOT VERSION)
+  message(FATAL_ERROR "gbk_texts.cmake needs -DVERSION=")
+endif()
+string(REPLACE "@QUORVEL_VERSION@" "${VERSION}" content "${content}")
 # A CMake list splits at ";", but not inside square brackets: hide all three while the
 # table is a list.
 string(REPLACE ";" "@SEMICOLON@" content "${content}")

@@ -6,34 +6,68 @@ include(GNUInstallDirs)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The date of this version, for the manual pages: that of the newest changelog entry
+# ("Sat, 12 Dec 2026 ..." becomes 2026-12-12), so that every build writes the same pages.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT trailer MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "no date in the first entry of packaging/debian/changelog")
+endif()
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} month)
+math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+set(day ${CMAKE_MATCH_1})
+string(LENGTH "${day}" day_digits)
+string(LENGTH "${month}" month_digits)
+if(day_digits EQUAL 1)
+  set(day 0${day})
+endif()
+if(month_digits EQUAL 1)
+  set(month 0${month})
+endif()
+set(QUORVEL_DATE ${CMAKE_MATCH_3}-${month}-${day})
+
 set(QUORVEL_PACKAGE_CONTACT "The Quorvel developers <developers@quorvel.example>"
     CACHE STRING "Maintainer of the Debian package: name <address>")
 
 if(WIN32)
   # The archive holds quorvel.exe at its top, beside a text on how to run it.
   install(TARGETS quorvel RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
+  configure_file(packaging/windows/README.txt README.txt @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
   install(TARGETS quorvel quorvel-cmd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install (CPack's, `cmake --install --strip`) also drops the compilers'
+  # version notes, which `strip` keeps.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program quorvel quorvel-cmd)
+          execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section .comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+            COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+      endif()")
+  endif()
 
-  # Manual pages and the changelog go in compressed the way Debian wants them: gzip -9n,
-  # which leaves out the name and the time, so every build makes the same bytes.
+  # Manual pages and the changelog, their version and date put in, go in compressed the way
+  # Debian wants them: gzip -9n, which leaves out the name and the time, so every build
+  # makes the same bytes.
   find_program(GZIP gzip)
   set(compressed_files)
-  # quorvel_install_doc(SOURCE DESTINATION): SOURCE (under the source tree) into the
-  # folder DESTINATION, gzip-compressed when gzip is there.
+  # quorvel_install_doc(SOURCE DESTINATION): SOURCE (under the source tree), with
+  # @PROJECT_VERSION@ and @QUORVEL_DATE@ put in, into the folder DESTINATION,
+  # gzip-compressed when gzip is there.
   function(quorvel_install_doc source destination)
-    get_filename_component(name ${source} NAME)
+    set(copy ${PROJECT_BINARY_DIR}/doc/${source})
+    configure_file(${PROJECT_SOURCE_DIR}/${source} ${copy} @ONLY)
     if(NOT GZIP)
-      install(FILES ${PROJECT_SOURCE_DIR}/${source} DESTINATION ${destination})
+      install(FILES ${copy} DESTINATION ${destination})
       return()
     endif()
-    set(copy ${PROJECT_BINARY_DIR}/doc/${source})
     add_custom_command(
       OUTPUT ${copy}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
-      COMMAND ${GZIP} -9nf ${copy}
-      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      COMMAND ${GZIP} -9nkf ${copy}
+      DEPENDS ${copy}
       COMMENT "Compressing ${source}"
       VERBATIM)
     install(FILES ${copy}.gz DESTINATION ${destination})

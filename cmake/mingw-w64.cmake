@@ -6,9 +6,7 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
 
 # Libraries and headers come from the MinGW-w64 tree only; tools (iconv) from the host.
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
@@ -19,6 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# The one place that says what runs the built programs: Wine, when it is installed.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(WINE_PROGRAM NAMES wine wine64)
   if(WINE_PROGRAM)

@@ -1,7 +1,13 @@
+#include <string_view>
+#include <vector>
+
+#include "main/options.h"
 #include "main/program.h"
 #include "rt/runerror.h"
 
-int main() {
+int main(int argc, char** argv) {
   rt::StopWhenMemoryRunsOut();
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (const auto status = quorvel::AnswerOptions(args)) return *status;
   return quorvel::RunProgram();
 }

@@ -1,0 +1,16 @@
+#include "host/options.h"
+
+#include <cstdio>
+
+namespace rt {
+
+int AnswerOnStandardOutput(std::span<const std::string_view> lines) {
+  bool written = true;
+  for (const std::string_view line : lines) {
+    written = written && std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
+              std::fputc('\n', stdout) != EOF;
+  }
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace rt
