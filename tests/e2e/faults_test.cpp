@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "host/posix/attributes.h"
 #include "rt/runerror.h"
 #include "support/fake_host.h"
+#include "support/lacking.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
 
@@ -718,12 +720,27 @@ std::string NssWrapper() {
   return "";
 }
 
+// Whether this test may give a program a /proc of its own: a mount namespace (unshare,
+// which a container may forbid) in which `mount` mounts an empty file system there.
+bool CanHideProc() {
+  static const bool can = std::system(
+                              "/usr/bin/unshare --mount -- /bin/sh -c "
+                              "'mount -t tmpfs tmpfs /proc' >/dev/null 2>&1") == 0;
+  return can;
+}
+
 class Faults : public testing::TestWithParam<Row> {};
 
 TEST_P(Faults, LeaveWhatTheRowStates) {
   const Row& row = GetParam();
   const bool root = geteuid() == 0;
-  if ((row.needs_root || row.hide_proc) && !root) GTEST_SKIP() << "arranging this row needs root";
+  if ((row.needs_root || row.hide_proc) && !root) {
+    GTEST_SKIP() << testing_support::Lacking("root to arrange this row");
+  }
+  if (row.hide_proc && !CanHideProc()) {
+    GTEST_SKIP() << testing_support::Lacking(
+        "a mount namespace (unshare --mount) and the mount program (package mount)");
+  }
 
   Sandbox s;
   ASSERT_NO_FATAL_FAILURE(row.arrange(s));
@@ -754,7 +771,7 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
   }
   if (row.passwd) {
     const std::string library = NssWrapper();
-    if (library.empty()) GTEST_SKIP() << "nss_wrapper (libnss-wrapper) is needed";
+    if (library.empty()) GTEST_SKIP() << testing_support::Lacking("nss_wrapper (libnss-wrapper)");
     const uid_t uid = nobody ? nobody->uid : getuid();
     const gid_t gid = nobody ? nobody->gid : getgid();
     testing_support::WriteBytes(s.root + "/passwd", row.passwd(s, uid));

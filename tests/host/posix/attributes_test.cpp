@@ -13,6 +13,7 @@
 #include "host/file.h"
 #include "support/environment.h"
 #include "support/fake_host.h"
+#include "support/lacking.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -41,7 +42,8 @@ class AttributesTest : public testing::TestWithParam<AttributeStore> {
  protected:
   void SetUp() override {
     if (GetParam() == AttributeStore::kXattr && !FolderHasXattrs(dir_.path())) {
-      GTEST_SKIP() << "the temporary folder's file system keeps no user extended attributes";
+      GTEST_SKIP() << testing_support::Lacking(
+          "a temporary folder whose file system keeps user extended attributes");
     }
     dir_.Put("f.dat", "4\r\n");
   }
@@ -114,7 +116,9 @@ GTEST_TEST(Attributes, ModeBitsOfAFileItsOwnerMayRunAreNoAttributes) {
 
 GTEST_TEST(Attributes, XattrKeepsTheBitsItDoesNotManage) {
   WorkDir dir;
-  if (!FolderHasXattrs(dir.path())) GTEST_SKIP() << "no user extended attributes here";
+  if (!FolderHasXattrs(dir.path())) {
+    GTEST_SKIP() << testing_support::Lacking("user extended attributes in the temporary folder");
+  }
   dir.Put("f.dat", "");
   auto value = [] {
     char buffer[32] = {};
@@ -155,7 +159,10 @@ GTEST_TEST(Attributes, FallsBackToTheModeWhereXattrsAreMissing) {
       break;
     }
   }
-  if (folder.empty()) GTEST_SKIP() << "every writable folder here keeps user extended attributes";
+  if (folder.empty()) {
+    GTEST_SKIP() << testing_support::Lacking(
+        "a writable folder without user extended attributes (QUORVEL_TEST_NO_XATTR_DIR)");
+  }
   const std::string path = (folder / "quorvel-attributes-test.dat").string();
   if (FILE* f = fopen(path.c_str(), "w")) fclose(f);
   EXPECT_EQ(posix::SetAttributes(path, kHidden | kSystem), 0);
