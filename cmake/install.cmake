@@ -32,7 +32,7 @@ set(QUORVEL_PACKAGE_CONTACT "The Quorvel developers <developers@quorvel.example>
 if(WIN32)
   # The archive holds quorvel.exe at its top, beside a text on how to run it.
   install(TARGETS quorvel RUNTIME DESTINATION .)
-  configure_file(packaging/windows/README.txt README.txt @ONLY)
+  configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 else()
   install(TARGETS quorvel quorvel-cmd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
