@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,6 +25,28 @@
 
 #include "host/codes.h"
 #include "support/work_dir.h"
+
+// The calls that give a rewrite's new file the old one's permission bits and extended
+// attributes, with a switch that makes them fail as a file system that refuses them would.
+enum class Refuse { kNothing, kMode, kAttributes };
+Refuse refused = Refuse::kNothing;
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+  if (refused == Refuse::kMode) {
+    errno = EPERM;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fchmod, fd, mode));
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size,
+                         int flags) noexcept {
+  if (refused == Refuse::kAttributes) {
+    errno = EPERM;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
 
 namespace {
 
@@ -177,6 +200,30 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
     const ino_t old_inode = Status(c.name).st_ino;
     ASSERT_EQ(Rewrite(c.name, "new\r\n"), 0);
     c.check(old_inode);
+  }
+}
+
+// A new file that cannot be given the old one's mode or attributes is not put in its
+// place without them: the file is rewritten where it stands, and keeps both.
+GTEST_TEST(PosixFile, WhatCannotBeCarriedOverMakesTheRewriteInPlace) {
+  for (const Refuse refuse : {Refuse::kMode, Refuse::kAttributes}) {
+    SCOPED_TRACE(refuse == Refuse::kMode ? "mode refused" : "attributes refused");
+    WorkDir dir;
+    if (!HasXattrs()) GTEST_SKIP() << "no user extended attributes here";
+    dir.Put("f.txt", "old bytes, longer\r\n");
+    chmod("f.txt", 0640);
+    ASSERT_EQ(setxattr("f.txt", "user.origin", "kept", 4, 0), 0);
+    const ino_t old_inode = Status("f.txt").st_ino;
+    refused = refuse;
+    const int error = Rewrite("f.txt", "new\r\n");
+    refused = Refuse::kNothing;
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(dir.Read("f.txt"), "new\r\n");
+    EXPECT_EQ(Status("f.txt").st_ino, old_inode);
+    EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
+    char value[16] = {};
+    EXPECT_EQ(getxattr("f.txt", "user.origin", value, sizeof value), 4);
+    EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
   }
 }
 
