@@ -61,7 +61,7 @@ int FollowLinks(std::string& path, Purpose purpose) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
     const std::string folder = posix::FolderPart(path);
-    if (ProtectedLink(folder.empty() ? "." : folder, st)) return EACCES;
+    if (ProtectedLink(posix::FolderOf(path), st)) return EACCES;
     std::string target(kMaxLinkTarget, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return EACCES;
