@@ -21,7 +21,9 @@ inline constexpr std::size_t kMaxLine = 255;
 
 class TextOut final : public Sink {
  public:
-  // Creates or truncates `name` (see File::Create).
+  // Starts the rewrite of `name`, new or existing (see File::Create): the file keeps its
+  // old bytes until Close puts the new ones in place.  A file rewritten where it stands
+  // keeps them until the first bytes go out: the first 64 KiB written, or Close.
   explicit TextOut(std::string_view name);
   void Write(std::string_view text) override;
   void WriteChar(char c);
@@ -29,7 +31,7 @@ class TextOut final : public Sink {
   void WriteReal(Ext v, int decimals);
   // `text`, then CR LF.
   void WriteLn(std::string_view text = {}) override;
-  // Writes out what is buffered and closes the file.
+  // Writes out what is buffered and closes the file, which ends the rewrite.
   void Close();
 
  private:

@@ -132,13 +132,17 @@ class Place {
   std::string result() const { return cwd_ + "/" + kResultName; }
 
   // A start after the one that went wrong: it reaches the menu without asking for the
-  // count, and leaves the count `count`, hidden and system.
+  // count, and leaves the count `count`, hidden and system, and no new file of a rewrite
+  // that the kill cut short on drive C.
   void ExpectNextStartKeeps(long count) {
     const Outcome next = Run("kill", 0, {});
     EXPECT_EQ(next.status, rt::kInputEnded) << next.terminal;
     EXPECT_EQ(next.terminal.find(kWizard), std::string::npos) << next.terminal;
     EXPECT_EQ(ReadBytes(dat()), std::to_string(count) + "\r\n");
     EXPECT_EQ(posix::GetAttributes(dat()), kHS);
+    for (const auto& entry : fs::directory_iterator(drive_)) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
   }
 
  private:

@@ -171,6 +171,7 @@ struct Row {
   std::string stdin_command = {};  // start with standard input piped from this shell command
   bool hide_proc = false;          // start with an empty /proc (needs root)
   bool no_home = false;            // start with HOME and XDG_DATA_HOME unset
+  int file_size_limit = 0;         // start under this limit of a file's size in bytes (ulimit -f)
   // The password database seen through nss_wrapper, when set: its passwd file for the
   // user the program runs as.
   std::function<std::string(const Sandbox&, uid_t)> passwd = nullptr;
@@ -575,6 +576,33 @@ std::vector<Row> Rows() {
        .drive = kStoredCount},
 
       // --- what a hostile or unlucky environment brings -----------------------------
+      // A file-size limit below the title batch's size: the write fails, and the program
+      // stops with the write fault, its unfinished new file removed.
+      {.name = "FileSizeLimit",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .file_size_limit = 40,
+       .exit_status = rt::kWriteFault,
+       .stopped_in = {"main", "START", "STARTSCREEN"},
+       .not_shown = {kBannerTop, kTitleSet},
+       .drive = kStoredCount},
+      // New files of rewrites that a kill cut short, on drive C: the core-count check
+      // removes those of its own files, and nothing else.
+      {.name = "LeftoversOfKilledRewrites",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             Sandbox::Put(s.drive + "/.cputest.dat.k1LLed", "2");
+             Sandbox::Put(s.drive + "/.cputest.bat.a0b1c2", "@echo off\r\n");
+             Sandbox::Put(s.drive + "/.mine.txt.k1LLed", "mine");
+             Sandbox::Put(s.drive + "/.cputest.dat.mine", "mine");
+           },
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = rt::kInputEnded,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kMenuHead},
+       .drive = Listing{{"cputest.dat", {"1\r\n", kHS}},
+                        {".mine.txt.k1LLed", {"mine"}},
+                        {".cputest.dat.mine", {"mine"}}}},
       // Without /proc the program still finds quorvel-cmd beside itself; the one planted
       // in the current folder never runs.
       {.name = "PlantedInterpreterWithoutProc",
@@ -762,6 +790,9 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
     run_through({"/bin/sh", "-c", row.stdin_command + " | exec \"$@\"", "sh"});
   }
   if (row.no_home) run_through({"/usr/bin/env", "-u", "HOME", "-u", "XDG_DATA_HOME"});
+  if (row.file_size_limit != 0) {
+    run_through({"/usr/bin/prlimit", "--fsize=" + std::to_string(row.file_size_limit), "--"});
+  }
   std::optional<Unprivileged> nobody;
   if (row.unprivileged && root) {
     // Permission bits stop nothing for root: this row runs as nobody.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@
 #include "host/posix/fd.h"
 #include "host/posix/locale.h"
 #include "host/posix/paths.h"
+#include "host/posix/signals.h"
 
 extern char** environ;
 
@@ -59,11 +59,34 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// An object of posix_spawn's, T, made by Init and given back by Destroy when it goes: the
+// file actions and the attributes of a child to spawn.
+template <typename T, int (*Init)(T*), int (*Destroy)(T*)>
+class SpawnObject {
+ public:
+  SpawnObject() : ok_(Init(&object_) == 0) {}
+  ~SpawnObject() {
+    if (ok_) Destroy(&object_);
+  }
+  SpawnObject(const SpawnObject&) = delete;
+  SpawnObject& operator=(const SpawnObject&) = delete;
+  bool ok() const { return ok_; }
+  T* get() { return &object_; }
+
+ private:
+  T object_;
+  bool ok_;
+};
+using SpawnActions = SpawnObject<posix_spawn_file_actions_t, posix_spawn_file_actions_init,
+                                 posix_spawn_file_actions_destroy>;
+using SpawnAttributes =
+    SpawnObject<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
+
 class PosixHost final : public rt::Host {
  public:
   PosixHost() {
     // A vanished reader must come back as a failed write, not kill the program.
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreWriteSignals();
     tty_.reset(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
     out_ = tty_.valid() ? tty_.get() : STDERR_FILENO;
     gbk_ = TerminalTakesGbk();
@@ -130,25 +153,19 @@ class PosixHost final : public rt::Host {
     if (!rest.empty()) argv.push_back(rest.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return;
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    // The child starts with SIGPIPE as the system has it, not ignored as it is here.
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) {
-      posix_spawn_file_actions_destroy(&actions);
-      return;
-    }
-    sigset_t default_signals;
-    sigemptyset(&default_signals);
-    sigaddset(&default_signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &default_signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    SpawnActions actions;
+    if (!actions.ok()) return;
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The child starts with the signals of a failed write as the system has them, not
+    // ignored as they are here.
+    SpawnAttributes attributes;
+    if (!attributes.ok()) return;
+    const sigset_t default_signals = WriteSignals();
+    posix_spawnattr_setsigdefault(attributes.get(), &default_signals);
+    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    const int err =
-        posix_spawn(&pid, interpreter_->c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int err = posix_spawn(&pid, interpreter_->c_str(), actions.get(), attributes.get(),
+                                argv.data(), environ);
     if (err != 0) return;
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -15,6 +15,7 @@
 #include "host/codes.h"
 #include "host/host.h"
 #include "host/line_splitter.h"
+#include "host/windows/handle.h"
 #include "host/windows/wide.h"
 
 namespace windows {
@@ -57,31 +58,6 @@ HANDLE InheritableCopy(HANDLE h) {
   if (!DuplicateHandle(self, h, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return nullptr;
   return copy;
 }
-
-// Owns a handle and closes it when it goes; nullptr and INVALID_HANDLE_VALUE are none.
-class Handle {
- public:
-  Handle() noexcept = default;
-  explicit Handle(HANDLE h) noexcept : h_(h) {}
-  ~Handle() {
-    if (valid()) CloseHandle(h_);
-  }
-  Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      if (valid()) CloseHandle(h_);
-      h_ = std::exchange(other.h_, nullptr);
-    }
-    return *this;
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 class WindowsHost final : public rt::Host {
  public:
