@@ -69,11 +69,11 @@ std::string InsideDrive(std::string_view rest) {
 }
 
 // Whether `folder` is there.  A current folder removed meanwhile can still be looked at,
-// but it has no links and no path left.
+// but it has no links and no path left, and nothing can be made in it.
 bool FolderThere(const std::string& folder) {
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || st.st_nlink == 0) return false;
-  if (folder != ".") return true;
+  if (folder.front() == '/') return true;
   char here[PATH_MAX];
   return getcwd(here, sizeof here) != nullptr || errno != ENOENT;
 }
