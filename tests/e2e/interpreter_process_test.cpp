@@ -15,6 +15,7 @@
 
 #include "host/codes.h"
 #include "host/posix/attributes.h"
+#include "support/environment.h"
 #include "support/fake_host.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
@@ -164,6 +165,33 @@ TEST_F(InterpreterProcess, ControlSequencesOnlyOnATerminal) {
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
   EXPECT_NE(log.find("Quorvel"), std::string::npos) << log;
   EXPECT_NE(log.find("请输入选项：", log.find("请输入选项：") + 1), std::string::npos) << log;
+}
+
+// Where the C library cannot open its GBK converter, the program converts with its own
+// table: the terminal shows UTF-8 and the result file has its UTF-8 name, the only one.
+TEST_F(InterpreterProcess, NoConverterInTheCLibrary) {
+  PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
+                .env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/xdg", "LC_ALL=C.UTF-8",
+                        "LD_PRELOAD=" QUORVEL_NO_CONVERTER_SHIM,
+                        "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
+                            ":verify_asan_link_order=0"},
+                .cwd = home_});
+  const std::pair<const char*, const char*> steps[] = {{"请输入您的CPU核心数量：", "1\r"},
+                                                       {"请再次输入您的CPU核心数量：", "1\r"},
+                                                       {"请输入选项：", "1\r"},
+                                                       {"(y:是  n:否)：", "y\r"},
+                                                       {"请按回车键继续...", "\r"},
+                                                       {"请输入选项：", "\x04"}};
+  for (const auto& [prompt, keys] : steps) {
+    ASSERT_TRUE(p.WaitFor(prompt, 120s)) << p.terminal();
+    p.Type(keys);
+  }
+  EXPECT_EQ(p.Wait(10s), rt::kInputEnded) << p.terminal();
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(home_)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{" CPU运算速度-测试结果.txt"});
 }
 
 }  // namespace
