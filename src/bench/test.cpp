@@ -1,5 +1,8 @@
 #include "bench/test.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "bench/class.h"
 #include "bench/yunsuan.h"
 #include "quorvel_texts.h"
@@ -14,6 +17,9 @@ namespace {
 constexpr std::int32_t kRuns = 10;
 constexpr std::int32_t kSecondsPerDay = 86400;
 constexpr std::int32_t kLongestRun = 32767;  // whole seconds that one run's time can hold
+// Where the time of day and the steady clock disagree by more than this about a run, the
+// time of day was set or jumped during it.
+constexpr std::int64_t kClockJumpMilliseconds = 60 * 1000;
 
 // num / den rounded to the nearest integer, an exact half to the even neighbour.
 std::int64_t RoundedQuotient(std::int64_t num, std::int64_t den) {
@@ -58,6 +64,10 @@ void TEST() {
     rt::WriteInt(J);
     rt::WriteLn(txt::TEST_RUN_POST);
 
+    // The steady clock is read around the two readings of the time of day, not between
+    // them: a clock library that moves the time on at every reading of any clock (as
+    // test tools do) still sees the two time-of-day readings side by side.
+    const std::int64_t steady1 = rt::SteadyMilliseconds();
     const rt::TimeOfDay SJ1 = rt::GetTime();
     if (Workload != nullptr) {
       Workload();
@@ -65,6 +75,7 @@ void TEST() {
       YUNSUAN();
     }
     const rt::TimeOfDay SJ2 = rt::GetTime();
+    const std::int64_t steady2 = rt::SteadyMilliseconds();
 
     std::int32_t seconds =
         rt::Add(rt::Add(rt::Mul<std::int32_t>(rt::Sub<std::int32_t>(SJ2.hour, SJ1.hour), 3600),
@@ -75,11 +86,22 @@ void TEST() {
       hundredths = rt::Add(hundredths, 100);
       seconds = rt::Sub(seconds, 1);
     }
-    // The readings carry no date: a run across midnight ends "before" it began, and
-    // gets its day back.  A clock set back during the run (by hand, by a time service,
-    // at the end of daylight-saving time) leaves no time that can be told: that run
-    // counts as 0.00 s.  A clock set forward by more than 9 hours counts as the
-    // longest run the figures can hold.
+    // The readings carry no date: a difference below zero is read as a run across
+    // midnight.  Where the steady clock tells another time by more than a minute, the
+    // time of day was set or jumped during the run (by hand, by a time service, at a
+    // change of daylight-saving time), and the run counts the steady clock's time.
+    const std::int64_t told = (std::int64_t{seconds} * 100 + hundredths) * 10;
+    const std::int64_t day_told = told < 0 ? told + std::int64_t{kSecondsPerDay} * 1000 : told;
+    const std::int64_t steady = steady2 - steady1;
+    if (day_told - steady > kClockJumpMilliseconds || steady - day_told > kClockJumpMilliseconds) {
+      const std::int64_t whole = std::min<std::int64_t>(steady / 1000, kLongestRun);
+      seconds = static_cast<std::int32_t>(whole);
+      hundredths = static_cast<std::int32_t>(steady % 1000 / 10);
+    }
+    // A run across midnight gets its day back.  Where the steady clock agrees, a time of
+    // day that went back (not across midnight) leaves no time that can be told: that run
+    // counts as 0.00 s.  A run longer than 9 hours counts as the longest run the figures
+    // can hold.
     if (seconds < 0) {
       if (seconds <= kLongestRun - kSecondsPerDay) {
         seconds = rt::Add(seconds, kSecondsPerDay);
@@ -98,24 +120,22 @@ void TEST() {
   rt::WriteLn();
   rt::Write(txt::AVG_LABEL);
 
-  std::int32_t seconds_sum = 0;
-  std::int32_t hundredths_sum = 0;
+  // The average of the whole run time, in hundredths: the ten runs' total divided by ten
+  // times the cores, exactly, with an exact half to the even neighbour.
+  std::int64_t total_hundredths = 0;
   for (std::int32_t J = 1; J <= kRuns; J = rt::Add(J, 1)) {
-    seconds_sum = rt::Add<std::int32_t>(seconds_sum, TIME[J]);
-    hundredths_sum = rt::Add<std::int32_t>(hundredths_sum, TIME1[J]);
+    total_hundredths += std::int64_t{TIME[J]} * 100 + TIME1[J];
   }
-  const std::int64_t runs_times_cores = std::int64_t{kRuns} * HE;
-  const std::int64_t average_seconds = RoundedQuotient(seconds_sum, runs_times_cores);
-  const std::int64_t average_hundredths = RoundedQuotient(hundredths_sum, runs_times_cores);
-  // The nearest double to seconds.hundredths: one correctly rounded division of two
+  const std::int64_t average = RoundedQuotient(total_hundredths, std::int64_t{kRuns} * HE);
+  // The nearest double to that many hundredths: one correctly rounded division of two
   // exact integers.
-  TIMECLASS = static_cast<double>(average_seconds * 100 + average_hundredths) / 100.0;
+  TIMECLASS = static_cast<double>(average) / 100.0;
 
   rt::Write("  ");
-  rt::WriteInt(average_seconds);
+  rt::WriteInt(average / 100);
   rt::Write(".");
-  if (average_hundredths < 10) rt::Write("0");
-  rt::WriteInt(average_hundredths);
+  if (average % 100 < 10) rt::Write("0");
+  rt::WriteInt(average % 100);
   rt::WriteLn(txt::SECONDS);
 
   CLASS(TIMECLASS);

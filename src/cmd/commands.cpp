@@ -14,10 +14,11 @@
 #include "cmd/report.h"
 #include "host/codes.h"
 #include "host/encoding.h"
+#include "host/host.h"
 #include "host/posix/attributes.h"
-#include "host/posix/escapes.h"
 #include "host/posix/paths.h"
 #include "quorvel_texts.h"
+#include "rt/runerror.h"
 
 namespace quorvel::cmd {
 namespace {
@@ -90,15 +91,7 @@ int Echo(Output& out, bool& echo, char separator, std::string_view text) {
 }
 
 int Title(std::string_view text) {
-  // The text goes into an escape sequence: a control byte in it could end the
-  // sequence early and start another, so control bytes are left out.
-  std::string sequence(posix::kTitleBegin);
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= ' ' && b != 0x7F) sequence.push_back(c);
-  }
-  sequence += posix::kTitleEnd;
-  Console().Write(sequence);
+  if (const int err = rt::host().SetTitle(text); err != 0) rt::RunError(err);
   return 0;
 }
 

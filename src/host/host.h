@@ -1,7 +1,8 @@
 // The one seam between the program and the machine it runs on.
 //
-// Everything that differs between hosts (the console, the clock, pauses, child
-// processes and the way the program ends with an error) goes through `Host`.  A host
+// Everything that differs between hosts (the console, the clocks, pauses, child
+// processes, the scratch folder and the way the program ends with an error) goes
+// through `Host`.  A host
 // reports a failure as an error number (host/codes.h); the runtime decides what follows.
 // The real hosts live in src/host/posix and src/host/windows; tests install an in-memory
 // host with a scripted clock and an instant delay.  Files are reached through
@@ -36,10 +37,23 @@ class Host {
   // Blanks the screen and puts the cursor in the top-left corner.  0 or an error number,
   // as for Write.
   virtual int ClearScreen() = 0;
+  // Sets the console window's title to the GBK text `gbk`.  0 or an error number, as for
+  // Write.
+  virtual int SetTitle(std::string_view gbk) = 0;
   virtual TimeOfDay Now() = 0;
+  // A clock that nobody sets and that never goes back, in milliseconds from a start of
+  // its own: what time has passed, where the time of day may have been set meanwhile.
+  virtual std::int64_t SteadyMilliseconds() = 0;
   virtual void Sleep(std::uint32_t milliseconds) = 0;
-  // Runs `program` with the argument string and waits for it; failures are not reported.
+  // Runs `program` with the argument string and waits for it, with the scratch folder as
+  // its current folder; failures are not reported.
   virtual void Run(std::string_view program, std::string_view arguments) = 0;
+  // The program's own scratch folder, where the files it hands the command interpreter
+  // lie: made on first use where only the user may write, one for every running
+  // program, and removed with what it holds when the program ends.  Its name as the
+  // program names files (GBK), ending in a folder separator, in `folder`; 0 or an
+  // error number.
+  virtual int ScratchFolder(std::string& folder) = 0;
   // Ends the program with exit status `code` after writing `report` (lines, no line ends)
   // to standard output as ReportText gives it.  Never returns.
   [[noreturn]] virtual void Stop(int code, std::span<const std::string> report) = 0;

@@ -1,8 +1,15 @@
 #include "profile/command_lines.h"
 
 #include "host/host.h"
+#include "rt/runerror.h"
 
 namespace quorvel {
+
+std::string InScratch(std::string_view file) {
+  std::string folder;
+  if (const int err = rt::host().ScratchFolder(folder); err != 0) rt::RunError(err);
+  return folder.append(file);
+}
 
 void Exec(std::string_view arguments) {
   rt::host().Run(kInterpreter, arguments);

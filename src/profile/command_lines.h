@@ -1,13 +1,19 @@
 // The command lines the program hands to the Windows command interpreter, and Exec,
-// which runs one of them and waits for it.
+// which runs one of them and waits for it, in the program's scratch folder.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quorvel {
 
 // The interpreter.  On POSIX hosts quorvel-cmd stands in for it (see rt::Host::Run).
 inline constexpr std::string_view kInterpreter = "c:\\windows\\system32\\cmd.exe";
+
+// The files of the scratch folder that the command lines name: the title batch and the
+// system-information report.
+inline constexpr std::string_view kTitleBatch = "set.bat";
+inline constexpr std::string_view kReport = "test.txt";
 
 // Start screen: run the title batch, then remove it.
 inline constexpr std::string_view kCallTitleBatch = "/c call set.bat";
@@ -22,6 +28,11 @@ inline constexpr std::string_view kHideCoreCountFile = "/c attrib +s +h  c:\\cpu
 // System-information capture: make the report, then remove it.
 inline constexpr std::string_view kMakeReport = "/c systeminfo >test.txt";
 inline constexpr std::string_view kDeleteReport = "/c del /q test.txt";
+
+// The program's name of `file` in the scratch folder, where the interpreter runs
+// (rt::Host::ScratchFolder).  Where no scratch folder can be made, the program stops with
+// the run-time error stop.
+std::string InScratch(std::string_view file);
 
 // Runs the interpreter with `arguments` and waits for it to end.  Whether it could be
 // started and what it returned are not looked at: the caller goes on either way.

@@ -9,8 +9,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kReport = "test.txt";
-
 // Lines of the report before the processor line, and between the per-processor lines
 // and the two memory lines.
 constexpr int kLeadingLines = 15;
@@ -22,7 +20,7 @@ constexpr int kSkippedAfterProcessors = 7;
 void CAPTURE() {
   rt::Frame frame{"CAPTURE"};
   Exec(kMakeReport);
-  rt::TextIn report(kReport);
+  rt::TextIn report(InScratch(kReport));
   for (int i = 0; i < kLeadingLines; ++i) report.SkipLine();
   SYSMSG.Clear(std::size_t{HE} + 3);
   SYS = report.ReadLine();

@@ -99,4 +99,8 @@ TimeOfDay GetTime() {
   return host().Now();
 }
 
+std::int64_t SteadyMilliseconds() {
+  return host().SteadyMilliseconds();
+}
+
 }  // namespace rt

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
+#include <utility>
 
 #include "host/host.h"
 #include "rt/checked.h"
@@ -66,19 +66,26 @@ void RunError(int code) {
 namespace {
 
 // Memory held back for the report of a heap overflow, handed back when memory runs out.
-std::unique_ptr<char[]> reserve;
+constexpr std::size_t kReserveBytes = 64 * 1024;
+void* reserve = nullptr;
+bool overflowed = false;
 
 void HeapOverflow() {
-  if (!reserve) std::_Exit(kHeapOverflow);  // ran out again while reporting
-  reserve.reset();
+  if (overflowed) std::_Exit(kHeapOverflow);  // ran out again while reporting
+  overflowed = true;
+  std::free(std::exchange(reserve, nullptr));
   RunError(kHeapOverflow);
 }
 
 }  // namespace
 
+// The handler comes first: where not even the reserve can be had, memory has run out
+// already, and the next allocation stops the program as well as it can.
 void StopWhenMemoryRunsOut() {
-  reserve = std::make_unique<char[]>(64 * 1024);
   std::set_new_handler(HeapOverflow);
+  overflowed = false;
+  std::free(reserve);
+  reserve = std::malloc(kReserveBytes);
 }
 
 void RangeError() {

@@ -8,13 +8,13 @@
 
 namespace quorvel {
 
-// Writes "set.bat" in the current directory, has the interpreter run it (which sets the
+// Writes "set.bat" in the scratch folder, has the interpreter run it (which sets the
 // window title) and delete it, then writes the 12 lines of the banner box.  A "set.bat"
-// that cannot be created stops the program before the banner; whatever the interpreter
-// does is not looked at.
+// that cannot be created (nor the scratch folder) stops the program before the banner; whatever the
+// interpreter does is not looked at.
 void STARTSCREEN() {
   rt::Frame frame{"STARTSCREEN"};
-  rt::TextOut bat("set.bat");
+  rt::TextOut bat(InScratch(kTitleBatch));
   bat.WriteLn(txt::BAT_ECHO_OFF);
   bat.Write(txt::TITLE_CMD);
   bat.WriteLn(txt::MAKER_QQ);

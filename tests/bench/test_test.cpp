@@ -25,8 +25,19 @@ RunTimes Lasting(int hundredths) {
   return {At(10, 0, 0, 0), At(10, 0, hundredths / 100, hundredths % 100)};
 }
 
+// The time of day's account of a run, in milliseconds: a run that ends "before" it
+// began went across midnight.
+std::int64_t ToldMilliseconds(const RunTimes& r) {
+  const auto of_day = [](const rt::TimeOfDay& t) {
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * std::int64_t{1000} + t.hundredths * 10;
+  };
+  const std::int64_t told = of_day(r.end) - of_day(r.begin);
+  return told < 0 ? told + 86400000 : told;
+}
+
 // Runs TEST with the workload taking no time and the clock giving `runs`; returns the
-// figure of the average line.
+// figure of the average line.  Unless the test gave the steady clock's readings, the
+// steady clock agrees with the time of day about every run.
 class TestRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -37,9 +48,16 @@ class TestRun : public testing::Test {
 
   std::string Figure(const std::vector<RunTimes>& runs, std::uint16_t cores) {
     quorvel::HE = cores;
+    const bool agreeing = scope_.host.steady.empty();
+    std::int64_t steady = 0;
     for (const auto& r : runs) {
       scope_.host.clock.push_back(r.begin);
       scope_.host.clock.push_back(r.end);
+      if (agreeing) {
+        scope_.host.steady.push_back(steady);
+        steady += ToldMilliseconds(r);
+        scope_.host.steady.push_back(steady);
+      }
     }
     scope_.host.input = {"n", ""};  // the save prompt, then Enter
     quorvel::TEST();
@@ -65,12 +83,19 @@ TEST_F(TestRun, WorkedAverages) {
   const std::vector<RunTimes> mixed{Lasting(200), Lasting(200), Lasting(200), Lasting(200),
                                     Lasting(200), Lasting(300), Lasting(300), Lasting(300),
                                     Lasting(300), Lasting(300)};
+  // The whole run time is averaged: the whole seconds' fractions count.
   const Case cases[] = {
-      {std::vector<RunTimes>(10, Lasting(1337)), 4, "  3.09", 3.09},  // not 3.34
-      {mixed, 1, "  2.00", 2.00},                                     // 2.5 goes to 2
+      {std::vector<RunTimes>(10, Lasting(1337)), 4, "  3.34", 3.34},  // 334.25 hundredths
+      {std::vector<RunTimes>(10, Lasting(100)), 2, "  0.50", 0.50},
+      {mixed, 1, "  2.50", 2.50},
       {std::vector<RunTimes>(10, Lasting(105)), 1, "  1.05", 1.05},
-      {std::vector<RunTimes>(10, Lasting(205)), 2, "  1.02", 1.02},  // 2.5 hundredths go to 2
-      {std::vector<RunTimes>(10, Lasting(304)), 8, "  0.00", 0.0},
+      {std::vector<RunTimes>(10, Lasting(205)), 2, "  1.02", 1.02},  // 102.5 goes to 102
+      {std::vector<RunTimes>(10, Lasting(215)), 2, "  1.08", 1.08},  // 107.5 goes to 108
+      {std::vector<RunTimes>(10, Lasting(304)), 8, "  0.38", 0.38},
+      {std::vector<RunTimes>(10, Lasting(3)), 8, "  0.00", 0.0},  // 0.375 goes to 0
+      {std::vector<RunTimes>(10, Lasting(73)), 1, "  0.73", 0.73},
+      // The longest runs the figures hold, on one core: no overflow on the way.
+      {std::vector<RunTimes>(10, {At(1, 0, 0, 0), At(11, 0, 0, 99)}), 1, "  32767.99", 32767.99},
   };
   for (const auto& c : cases) {
     scope_.host.output.clear();
@@ -92,17 +117,48 @@ TEST_F(TestRun, ElapsedTimeOfOneRun) {
       {{At(9, 59, 59, 0), At(10, 0, 1, 0)}, "  2.00"},
       {{At(23, 59, 59, 50), At(0, 0, 1, 20)}, "  1.70"},  // across midnight: a day added
       {{At(23, 59, 59, 99), At(0, 0, 0, 0)}, "  0.01"},
-      // The clock set back during the run: nothing can be told, the run counts as 0.
+      // The time of day going back, with the steady clock agreeing: nothing can be told,
+      // the run counts as 0.
       {{At(12, 0, 0, 50), At(12, 0, 0, 40)}, "  0.00"},
-      {{At(2, 30, 0, 0), At(1, 30, 5, 0)}, "  0.00"},  // daylight-saving time ends
+      {{At(2, 30, 0, 0), At(1, 30, 5, 0)}, "  0.00"},
       {{At(15, 0, 0, 0), At(14, 59, 59, 99)}, "  0.00"},
-      // Set forward past what a run's time can hold: the longest it can.
+      // Longer than a run's time can hold: the longest it can.
       {{At(1, 0, 0, 0), At(11, 0, 0, 25)}, "  32767.25"},
       {{At(20, 0, 0, 0), At(5, 6, 7, 0)}, "  32767.00"},  // across midnight, as long as fits
   };
   for (const auto& c : cases) {
     scope_.host.output.clear();
     EXPECT_EQ(Figure(std::vector<RunTimes>(10, c.run), 1), c.figure);
+  }
+}
+
+// The steady clock tells how long a run took where the time of day was set or jumped
+// during it: the two disagree by more than a minute.  Otherwise the time of day counts.
+TEST_F(TestRun, ClockSetOrJumpedDuringARun) {
+  struct Case {
+    RunTimes run;
+    std::int64_t steady_ms;  // what the steady clock tells of the run
+    const char* figure;
+  };
+  const Case cases[] = {
+      {{At(1, 59, 59, 0), At(3, 0, 1, 0)}, 2000, "  2.00"},           // daylight-saving time begins
+      {{At(2, 59, 59, 0), At(2, 0, 1, 0)}, 2000, "  2.00"},           // and ends
+      {{At(0, 0, 10, 0), At(23, 59, 5, 0)}, 5000, "  5.00"},          // set back across midnight
+      {{At(1, 0, 0, 0), At(11, 0, 0, 25)}, 250, "  0.25"},            // set forward 10 hours
+      {{At(12, 0, 0, 50), At(12, 0, 0, 40)}, 1234, "  1.23"},         // set back a little
+      {{At(10, 0, 0, 0), At(10, 1, 1, 0)}, 1000, "  61.00"},          // a minute apart: agreed
+      {{At(10, 0, 0, 0), At(10, 1, 1, 1)}, 1000, "  1.00"},           // a minute and 0.01 s
+      {{At(10, 0, 1, 0), At(10, 0, 0, 0)}, 61001, "  61.00"},         // set back a second
+      {{At(23, 59, 59, 50), At(0, 0, 1, 20)}, 1700, "  1.70"},        // midnight: agreed
+      {{At(10, 0, 0, 0), At(10, 0, 0, 50)}, 40000000, "  32767.00"},  // as long as fits
+  };
+  for (const auto& c : cases) {
+    scope_.host.output.clear();
+    for (std::int64_t j = 0; j < 10; ++j) {
+      scope_.host.steady.push_back(j * 100000000);
+      scope_.host.steady.push_back(j * 100000000 + c.steady_ms);
+    }
+    EXPECT_EQ(Figure(std::vector<RunTimes>(10, c.run), 1), c.figure) << c.steady_ms;
   }
 }
 

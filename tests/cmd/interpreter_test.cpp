@@ -101,12 +101,11 @@ TEST_F(InterpreterTest, EchoOnTheConsoleAndItsState) {
             Gbk("hello  world\r\n\r\nECHO 处于打开状态。\r\nECHO 处于关闭状态。\r\n你好\r\n"));
 }
 
-TEST_F(InterpreterTest, TitleSetsTheWindowTitleWithoutControlBytes) {
+// The host writes it (as a terminal's escape sequence, without control bytes: see
+// interpreter_process_test).
+TEST_F(InterpreterTest, TitleSetsTheWindowTitle) {
   EXPECT_EQ(Run("title Quorvel -- 版本：v1.7"), 0);
-  EXPECT_EQ(Console(), "\x1b]0;" + Gbk("Quorvel -- 版本：v1.7") + "\x07");
-  Console().clear();
-  Run("title a\x07\x1b[2Jb");
-  EXPECT_EQ(Console(), "\x1b]0;a[2Jb\x07");
+  EXPECT_EQ(Console(), "<TITLE:" + Gbk("Quorvel -- 版本：v1.7") + ">");
 }
 
 TEST_F(InterpreterTest, DelRemovesFilesAndReportsAMissingOne) {
@@ -224,7 +223,7 @@ TEST_F(InterpreterTest, AnUnknownCommand) {
 TEST_F(InterpreterTest, CallRunsABatchFileQuietlyAfterEchoOff) {
   dir_.Put("set.bat", Gbk("@echo off\r\ntitle 标题\r\necho @ >>c:\\cputest.dat\r\n"));
   EXPECT_EQ(Run("call set.bat"), 0);
-  EXPECT_EQ(Console(), "\x1b]0;" + Gbk("标题") + "\x07");
+  EXPECT_EQ(Console(), "<TITLE:" + Gbk("标题") + ">");
   EXPECT_EQ(Bytes(DriveC("cputest.dat")), "@ \r\n");
   EXPECT_FALSE(interpreter_.echo);  // echo off outlasts the batch file
 }

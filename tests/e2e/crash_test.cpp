@@ -66,8 +66,10 @@ class Place {
   void Arrange() {
     fs::remove_all(root_ + "/cwd");
     fs::remove_all(root_ + "/xdg");
+    fs::remove_all(root_ + "/tmp");
     fs::create_directories(cwd_);
     fs::create_directories(drive_);
+    fs::create_directories(root_ + "/tmp");  // for the scratch folders, which a kill leaves
     WriteBytes(dat(), "1\r\n");
     ASSERT_EQ(posix::SetAttributes(dat(), kHS), 0);
     WriteBytes(result(), kOldResult);
@@ -84,10 +86,10 @@ class Place {
     fs::remove(log);
     PtyProcess p(
         {.program = testing_support::BinaryDir() + "/quorvel",
-         .env = {"HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "LC_ALL=C.UTF-8",
-                 std::string("LD_PRELOAD=") + QUORVEL_CRASH_SHIM, "QUORVEL_SHIM_COUNTER=" + counter,
-                 "QUORVEL_SHIM_LOG=" + log, "QUORVEL_SHIM_AT=" + std::to_string(at),
-                 "QUORVEL_SHIM_MODE=" + std::string(mode),
+         .env = {"HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "TMPDIR=" + root_ + "/tmp",
+                 "LC_ALL=C.UTF-8", std::string("LD_PRELOAD=") + QUORVEL_CRASH_SHIM,
+                 "QUORVEL_SHIM_COUNTER=" + counter, "QUORVEL_SHIM_LOG=" + log,
+                 "QUORVEL_SHIM_AT=" + std::to_string(at), "QUORVEL_SHIM_MODE=" + std::string(mode),
                  // the shim comes before the sanitizers' runtime, which is
                  // told not to mind
                  "ASAN_OPTIONS=verify_asan_link_order=0"},

@@ -4,7 +4,8 @@
 // be left: the exit status; standard output, which holds the error report naming the
 // procedures it stopped in, or nothing; what the terminal showed; and every file in the
 // current folder and on drive C, byte for byte, with its hidden, system and read-only
-// attributes.
+// attributes.  The user's temporary folder, where the program makes its scratch folder,
+// must be left empty by every row.
 //
 // Rows about permissions run the program as an unprivileged user when the suite runs as
 // root, for whom permission bits stop nothing.
@@ -77,13 +78,14 @@ const Entry kFolder{};
 const Entry kPipe{"<named pipe>"};
 
 // The folders of one row: root/cwd is the current folder, root/xdg holds drive C,
-// root/bin the programs.
+// root/bin the programs, root/tmp is the user's temporary folder (TMPDIR).
 struct Sandbox {
   std::string root = testing_support::MakeTempDir();
   std::string cwd = root + "/cwd";
   std::string xdg = root + "/xdg";
   std::string drive = xdg + "/quorvel/drive_c";
   std::string bin = root + "/bin";
+  std::string tmp = root + "/tmp";
   // Parts that keep the suite's own owner when the rest is handed to the unprivileged user.
   std::vector<std::string> keep_owner;
 
@@ -91,6 +93,7 @@ struct Sandbox {
     fs::create_directories(cwd);
     fs::create_directories(drive);
     fs::create_directories(bin);
+    fs::create_directories(tmp);
   }
   ~Sandbox() {
     std::error_code ignored;
@@ -159,6 +162,7 @@ struct Step {
   std::string text;
   std::string keys;
   std::chrono::seconds timeout = 30s;
+  std::function<void(Sandbox&)> before_keys = nullptr;  // done when the text has appeared
 };
 
 struct Row {
@@ -181,7 +185,7 @@ struct Row {
   std::vector<std::string> stopped_in = {};  // procedures of the error stop, outermost first
   std::vector<std::string> shown = {};       // terminal texts, in this order
   std::vector<std::string> not_shown = {};
-  Listing cwd = {};
+  std::optional<Listing> cwd = Listing{};    // nullopt: the current folder is gone
   std::optional<Listing> drive = Listing{};  // nullopt: drive C was never made
 };
 
@@ -191,8 +195,6 @@ std::ostream& operator<<(std::ostream& os, const Row& row) {
 
 // --- what the program writes and shows ----------------------------------------------
 
-const std::string kTitleBatch = Gbk(
-    "@echo off\r\ntitle Quorvel -- quorvel v1.7   制作：BY QUIRN    版本：v1.7   QQ:271828\r\n");
 const std::string kProbeBatch = "@echo off\r\n@echo @ >>c:\\cputest.dat\r\n";
 const std::string kTitleSet = "\x1b]0;Quorvel -- quorvel v1.7";
 const std::string kBannerTop =
@@ -261,6 +263,8 @@ std::string ShownReportLine(int k) {
 std::vector<Row> Rows() {
   return {
       // --- folders the program may not write --------------------------------------
+      // The batch files and the report go to the scratch folder: a current folder the
+      // user may not write stops nothing before a save.
       {.name = "ReadOnlyCurrentFolder",
        .arrange =
            [](Sandbox& s) {
@@ -268,9 +272,10 @@ std::vector<Row> Rows() {
              fs::permissions(s.cwd, fs::perms(0555));
            },
        .unprivileged = true,
+       .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, "y\r", 600s}},
        .exit_status = rt::kAccessDenied,
-       .stopped_in = {"main", "START", "STARTSCREEN"},
-       .not_shown = {kBannerTop, kTitleSet},
+       .stopped_in = {"main", "TEST", "CLASS", "PRINT"},
+       .shown = {kTitleSet, kBannerMaker, kMenuHead, kSaving},
        .drive = kStoredCount},
       // Only the operating system refuses here: the folder has its write bits, for its
       // owner, who is not the user running the program.
@@ -283,9 +288,34 @@ std::vector<Row> Rows() {
            },
        .unprivileged = true,
        .needs_root = true,
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = rt::kInputEnded,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, kBannerMaker, kMenuHead},
+       .drive = kStoredCount},
+      // No scratch folder can be made: the program stops before its banner, as it did
+      // where the title batch could not be written.
+      {.name = "TemporaryFolderNotWritable",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             fs::permissions(s.tmp, fs::perms(0555));
+           },
+       .unprivileged = true,
        .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "START", "STARTSCREEN"},
        .not_shown = {kBannerTop, kTitleSet},
+       .drive = kStoredCount},
+      // The current folder removed while the program waits at the save prompt: the
+      // result file's folder is not there.
+      {.name = "CurrentFolderRemovedAtTheSavePrompt",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .steps = {{kMenuPrompt, "1\r"},
+                 {kSavePrompt, "y\r", 600s, [](Sandbox& s) { fs::remove_all(s.cwd); }}},
+       .exit_status = rt::kPathNotFound,
+       .stopped_in = {"main", "TEST", "CLASS", "PRINT"},
+       .shown = {kSaving},
+       .cwd = std::nullopt,
        .drive = kStoredCount},
       {.name = "DriveCNotWritable",
        .arrange =
@@ -333,7 +363,6 @@ std::vector<Row> Rows() {
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kTitleSet, kWizard},
-       .cwd = {{"set.bat", {kTitleBatch}}},
        .drive = Listing{{"cputest.bat", {kProbeBatch}}}},
       // The stored count can be read, but nothing took its hidden attribute off, so it
       // cannot be rewritten: it stays as it was.
@@ -344,7 +373,6 @@ std::vector<Row> Rows() {
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kTitleSet},
-       .cwd = {{"set.bat", {kTitleBatch}}},
        .drive = Listing{{"cputest.bat", {kProbeBatch}}, {"cputest.dat", {"1\r\n", kHS}}}},
       {.name = "ReportNotMade",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
@@ -367,16 +395,33 @@ std::vector<Row> Rows() {
        .drive = kStoredCount},
 
       // --- hidden files and folders where the program writes files -----------------
-      {.name = "HiddenTitleBatch",
+      // The user's own files of the scratch files' names are neither read, run,
+      // overwritten nor deleted.
+      {.name = "UsersOwnBatchAndReport",
+       .arrange =
+           [](Sandbox& s) {
+             s.StoredCount();
+             Sandbox::Put(s.cwd + "/set.bat", "rem mine\r\n");
+             Sandbox::Put(s.cwd + "/test.txt", SmallReport());
+           },
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = rt::kInputEnded,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, kBannerMaker, kMenuHead},
+       .not_shown = {"mine 16"},
+       .cwd = Listing{{"set.bat", {"rem mine\r\n"}}, {"test.txt", {SmallReport()}}},
+       .drive = kStoredCount},
+      {.name = "HiddenTitleBatchOfTheUser",
        .arrange =
            [](Sandbox& s) {
              s.StoredCount();
              Sandbox::Put(s.cwd + "/set.bat", "rem mine\r\n", posix::kHidden);
            },
-       .exit_status = rt::kAccessDenied,
-       .stopped_in = {"main", "START", "STARTSCREEN"},
-       .not_shown = {kBannerTop, kTitleSet},
-       .cwd = {{"set.bat", {"rem mine\r\n", posix::kHidden}}},
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = rt::kInputEnded,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, kBannerMaker, kMenuHead},
+       .cwd = Listing{{"set.bat", {"rem mine\r\n", posix::kHidden}}},
        .drive = kStoredCount},
       {.name = "HiddenProbeBatch",
        .arrange =
@@ -397,33 +442,17 @@ std::vector<Row> Rows() {
        .shown = {kBannerMaker},
        .not_shown = {kWizard},
        .drive = Listing{{"cputest.dat/", kFolder}}},
-      {.name = "ReportNameIsAFolder",
+      {.name = "FolderOfTheReportsName",
        .arrange =
            [](Sandbox& s) {
              s.StoredCount();
              fs::create_directory(s.cwd + "/test.txt");
            },
-       .exit_status = rt::kAccessDenied,
-       .stopped_in = {"main", "START", "SYSINFO", "CAPTURE"},
-       .shown = {kBannerMaker},
-       .not_shown = {kMenuHead},
-       .cwd = {{"test.txt/", kFolder}},
-       .drive = kStoredCount},
-      // The report cannot be made over a read-only "test.txt", so the file is read as
-      // it is; it is not deleted either.
-      {.name = "ReadOnlyReportName",
-       .arrange =
-           [](Sandbox& s) {
-             s.StoredCount();
-             Sandbox::Put(s.cwd + "/test.txt", SmallReport());
-             fs::permissions(s.cwd + "/test.txt", fs::perms(0444));
-           },
-       .unprivileged = true,
        .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
        .exit_status = rt::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
-       .shown = {"\r\nmine 16\r\nmine 17\r\nmine 25\r\nmine 26\r\n\r\n" + kMenuHead},
-       .cwd = {{"test.txt", {SmallReport(), posix::kReadOnly}}},
+       .shown = {kBannerMaker, kMenuHead},
+       .cwd = Listing{{"test.txt/", kFolder}},
        .drive = kStoredCount},
       // A test run of ten timed runs, then the save fails; the folder and what is in it
       // stay as they were.
@@ -438,7 +467,7 @@ std::vector<Row> Rows() {
        .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "TEST", "CLASS", "PRINT"},
        .shown = {kSaving},
-       .cwd = {{kResultName + "/", kFolder}, {kResultName + "/notes.txt", {"mine\r\n"}}},
+       .cwd = Listing{{kResultName + "/", kFolder}, {kResultName + "/notes.txt", {"mine\r\n"}}},
        .drive = kStoredCount},
 
       // --- the core-count file holds noise ------------------------------------------
@@ -529,16 +558,19 @@ std::vector<Row> Rows() {
 
       // --- a named pipe where the program reads or writes a file ---------------------
       // Refused with access denied at once, never waited on.
-      {.name = "PipeForTitleBatch",
+      // Pipes of the scratch files' names in the current folder are left alone.
+      {.name = "PipesOfTheScratchNames",
        .arrange =
            [](Sandbox& s) {
              s.StoredCount();
              ASSERT_EQ(mkfifo((s.cwd + "/set.bat").c_str(), 0666), 0);
+             ASSERT_EQ(mkfifo((s.cwd + "/test.txt").c_str(), 0666), 0);
            },
-       .exit_status = rt::kAccessDenied,
-       .stopped_in = {"main", "START", "STARTSCREEN"},
-       .not_shown = {kBannerTop, kTitleSet},
-       .cwd = {{"set.bat", kPipe}},
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = rt::kInputEnded,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, kBannerMaker, kMenuHead},
+       .cwd = Listing{{"set.bat", kPipe}, {"test.txt", kPipe}},
        .drive = kStoredCount},
       // The probe's mark cannot be appended, nor the attributes taken off; reading it
       // is refused.
@@ -550,18 +582,6 @@ std::vector<Row> Rows() {
        .shown = {kBannerMaker},
        .not_shown = {kWizard},
        .drive = Listing{{"cputest.dat", kPipe}}},
-      {.name = "PipeForReport",
-       .arrange =
-           [](Sandbox& s) {
-             s.StoredCount();
-             ASSERT_EQ(mkfifo((s.cwd + "/test.txt").c_str(), 0666), 0);
-           },
-       .exit_status = rt::kAccessDenied,
-       .stopped_in = {"main", "START", "SYSINFO", "CAPTURE"},
-       .shown = {kBannerMaker},
-       .not_shown = {kMenuHead},
-       .cwd = {{"test.txt", kPipe}},
-       .drive = kStoredCount},
       {.name = "PipeForResultFile",
        .arrange =
            [](Sandbox& s) {
@@ -572,7 +592,7 @@ std::vector<Row> Rows() {
        .exit_status = rt::kAccessDenied,
        .stopped_in = {"main", "TEST", "CLASS", "PRINT"},
        .shown = {kSaving},
-       .cwd = {{kResultName, kPipe}},
+       .cwd = Listing{{kResultName, kPipe}},
        .drive = kStoredCount},
 
       // --- what a hostile or unlucky environment brings -----------------------------
@@ -631,7 +651,7 @@ std::vector<Row> Rows() {
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kBannerMaker},
        .not_shown = {kTitleSet, kWizard},
-       .cwd = Listing{{"quorvel-cmd", {kPlantedScript}}, {"set.bat", {kTitleBatch}}},
+       .cwd = kPlanted,
        .drive = Listing{{"cputest.bat", {kProbeBatch}}}},
       // 256 MB without a line end: the line is cut to its first 254 bytes as it arrives,
       // blanks all, so the menu reads on, to the end of the input.
@@ -776,7 +796,7 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
 
   testing_support::PtyOptions options{
       .program = s.bin + "/quorvel",
-      .env = {"HOME=" + s.root, "XDG_DATA_HOME=" + s.xdg, "LC_ALL=C.UTF-8"},
+      .env = {"HOME=" + s.root, "XDG_DATA_HOME=" + s.xdg, "TMPDIR=" + s.tmp, "LC_ALL=C.UTF-8"},
       .cwd = s.cwd,
       .close_stdin = row.close_stdin,
       .nonblocking_stdin = row.nonblocking_stdin};
@@ -830,6 +850,7 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
     ASSERT_TRUE(p.WaitFor(step.text, step.timeout))
         << "waiting for \"" << step.text << "\"; terminal:\n"
         << p.terminal();
+    if (step.before_keys) step.before_keys(s);
     p.Type(step.keys);
   }
   const int status = p.Wait(60s);
@@ -850,6 +871,7 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
   }
   EXPECT_EQ(ListFolder(s.cwd), row.cwd);
   EXPECT_EQ(ListFolder(s.drive), row.drive);
+  EXPECT_EQ(ListFolder(s.tmp), Listing{});  // the scratch folder is gone
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Faults, testing::ValuesIn(Rows()),

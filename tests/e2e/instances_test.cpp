@@ -17,33 +17,40 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
 
-GTEST_TEST(Instances, TwoStartsAtOnceKeepTheCountAndEndAtTheMenu) {
+// Started together in one folder, each has its own scratch folder: both set the title,
+// both end at the menu, and neither leaves a file behind.
+GTEST_TEST(Instances, TwoStartsAtOnceInOneFolderKeepTheCountAndEndAtTheMenu) {
   constexpr unsigned kHS = posix::kHidden | posix::kSystem;
   const std::string root = testing_support::MakeTempDir();
   const std::string dat = root + "/xdg/quorvel/drive_c/cputest.dat";
-  fs::create_directories(root + "/a");
-  fs::create_directories(root + "/b");
+  const std::string here = root + "/here";
+  const std::string tmp = root + "/tmp";
+  fs::create_directories(here);
+  fs::create_directories(tmp);
   fs::create_directories(root + "/xdg/quorvel/drive_c");
   testing_support::WriteBytes(dat, "1\r\n");
   ASSERT_EQ(posix::SetAttributes(dat, kHS), 0);
 
   for (int pair = 1; pair <= 100; ++pair) {
     SCOPED_TRACE("pair " + std::to_string(pair));
-    auto start = [&](const std::string& cwd) {
-      return testing_support::PtyOptions{
-          .program = testing_support::BinaryDir() + "/quorvel",
-          .env = {"HOME=" + root, "XDG_DATA_HOME=" + root + "/xdg", "LC_ALL=C.UTF-8"},
-          .cwd = cwd,
-          .close_stdin = true};  // each ends at the menu, with 100
-    };
-    PtyProcess a(start(root + "/a"));
-    PtyProcess b(start(root + "/b"));
+    const testing_support::PtyOptions start{
+        .program = testing_support::BinaryDir() + "/quorvel",
+        .env = {"HOME=" + root, "XDG_DATA_HOME=" + root + "/xdg", "TMPDIR=" + tmp,
+                "LC_ALL=C.UTF-8"},
+        .cwd = here,
+        .close_stdin = true};  // each ends at the menu, with 100
+    PtyProcess a(start);
+    PtyProcess b(start);
     const int status_a = a.Wait(60s);
     const int status_b = b.Wait(60s);
     ASSERT_EQ(status_a, 100) << a.standard_output() << a.terminal();
     ASSERT_EQ(status_b, 100) << b.standard_output() << b.terminal();
     ASSERT_EQ(testing_support::ReadBytes(dat), "1\r\n");
     ASSERT_EQ(posix::GetAttributes(dat), kHS);
+    ASSERT_NE(a.terminal().find("\x1b]0;Quorvel"), std::string::npos) << a.terminal();
+    ASSERT_NE(b.terminal().find("\x1b]0;Quorvel"), std::string::npos) << b.terminal();
+    ASSERT_TRUE(fs::is_empty(here));
+    ASSERT_TRUE(fs::is_empty(tmp));
   }
   fs::remove_all(root);
 }

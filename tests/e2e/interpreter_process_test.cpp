@@ -1,9 +1,12 @@
 // quorvel-cmd as a program of its own, started the way quorvel starts it, and quorvel
 // without it beside it.
+#include <sys/wait.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +15,7 @@
 
 #include "host/codes.h"
 #include "host/posix/attributes.h"
+#include "support/environment.h"
 #include "support/fake_host.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
@@ -65,6 +69,9 @@ TEST_F(InterpreterProcess, TitleAndAnUnknownCommandOnTheTerminal) {
             0);
   // The title arrives in the terminal's encoding (UTF-8 here).
   EXPECT_NE(terminal.find("\x1b]0;Quorvel -- 版本：v1.7\x07"), std::string::npos) << terminal;
+  // A control byte could end the sequence early and start another: they are left out.
+  EXPECT_EQ(Run({"/c", "title a\x07\x1b[2Jb"}, &terminal), 0);
+  EXPECT_NE(terminal.find("\x1b]0;a[2Jb\x07"), std::string::npos) << terminal;
 
   // kCommandNotFound, of which a POSIX exit status keeps the low 8 bits.
   EXPECT_EQ(Run({"/c", "frobnicate"}, &terminal), rt::kCommandNotFound % 256);
@@ -95,21 +102,96 @@ TEST_F(InterpreterProcess, DriveCNamesStayInsideIt) {
   EXPECT_EQ(posix::GetAttributes(outside), 0u);
 }
 
-// Without quorvel-cmd beside it, quorvel goes on unreported: no title, the title batch
-// stays behind, the banner appears; then the core-count file, which the probe batch never
-// made, cannot be opened: run-time error 2.
+// Without quorvel-cmd beside it, quorvel goes on unreported: no title, the banner
+// appears; then the core-count file, which the probe batch never made, cannot be opened:
+// run-time error 2.  The title batch, never run nor deleted, goes with the scratch folder.
 TEST_F(InterpreterProcess, AMissingInterpreterIsNotReported) {
   const std::string bin = testing_support::MakeTempDir();
+  const std::string tmp = testing_support::MakeTempDir();
   std::filesystem::copy_file(testing_support::BinaryDir() + "/quorvel", bin + "/quorvel");
   PtyProcess p({.program = bin + "/quorvel",
-                .env = {"HOME=" + home_, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8"},
+                .env = {"HOME=" + home_, "XDG_DATA_HOME=", "TMPDIR=" + tmp, "LC_ALL=C.UTF-8"},
                 .cwd = home_});
   EXPECT_EQ(p.Wait(10s), 2) << p.terminal();
   EXPECT_EQ(p.terminal().find("\x1b]0;"), std::string::npos);
   EXPECT_NE(p.terminal().find("Quorvel"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(home_ + "/set.bat"));
+  EXPECT_FALSE(std::filesystem::exists(home_ + "/set.bat"));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
   EXPECT_THAT(p.standard_output(), testing::StartsWith("Runtime error 2 at $"));
   std::filesystem::remove_all(bin);
+  std::filesystem::remove_all(tmp);
+}
+
+// The clear screen and the window title go only to a terminal that takes them: not with
+// TERM=dumb, not to standard error when there is no terminal.  The text is the same.
+TEST_F(InterpreterProcess, ControlSequencesOnlyOnATerminal) {
+  const std::string quorvel = testing_support::BinaryDir() + "/quorvel";
+  // A fresh drive C each time: the core count twice, then a menu entry that names no
+  // item, after which the screen is cleared and the menu shown again.
+  int runs = 0;
+  const auto env = [&] {
+    return std::vector<std::string>{"HOME=" + home_, "LC_ALL=C.UTF-8",
+                                    "XDG_DATA_HOME=" + home_ + "/" + std::to_string(++runs)};
+  };
+  const auto on_terminal = [&](const std::string& term) {
+    std::vector<std::string> with_term = env();
+    with_term.push_back("TERM=" + term);
+    PtyProcess p({.program = quorvel, .env = with_term, .cwd = home_});
+    const std::pair<const char*, const char*> steps[] = {{"请输入您的CPU核心数量：", "1\r"},
+                                                         {"请再次输入您的CPU核心数量：", "1\r"},
+                                                         {"请输入选项：", "9\r"},
+                                                         {"请输入选项：", "\x04"}};
+    for (const auto& [prompt, keys] : steps) {
+      EXPECT_TRUE(p.WaitFor(prompt, 10s)) << p.terminal();
+      p.Type(keys);
+    }
+    EXPECT_EQ(p.Wait(10s), rt::kInputEnded);
+    return p.terminal();
+  };
+  const std::string xterm = on_terminal("xterm");
+  EXPECT_NE(xterm.find("\x1b]0;Quorvel"), std::string::npos) << xterm;
+  EXPECT_NE(xterm.find("\x1b[H\x1b[2J"), std::string::npos) << xterm;
+  const std::string dumb = on_terminal("dumb");
+  EXPECT_EQ(dumb.find('\x1b'), std::string::npos) << dumb;
+  EXPECT_NE(dumb.find("Quorvel"), std::string::npos) << dumb;
+
+  // No controlling terminal (a session of its own): the console is standard error.
+  std::string command = "cd '" + home_ + "' && env";
+  for (const std::string& e : env()) command += " '" + e + "'";
+  command +=
+      " TERM=xterm setsid '" + quorvel + "' >/dev/null 2>'" + home_ + "/log' <<END\n1\n1\n9\nEND\n";
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), rt::kInputEnded);
+  const std::string log = testing_support::ReadBytes(home_ + "/log");
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+  EXPECT_NE(log.find("Quorvel"), std::string::npos) << log;
+  EXPECT_NE(log.find("请输入选项：", log.find("请输入选项：") + 1), std::string::npos) << log;
+}
+
+// Where the C library cannot open its GBK converter, the program converts with its own
+// table: the terminal shows UTF-8 and the result file has its UTF-8 name, the only one.
+TEST_F(InterpreterProcess, NoConverterInTheCLibrary) {
+  PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
+                .env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/xdg", "LC_ALL=C.UTF-8",
+                        "LD_PRELOAD=" QUORVEL_NO_CONVERTER_SHIM,
+                        "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
+                            ":verify_asan_link_order=0"},
+                .cwd = home_});
+  const std::pair<const char*, const char*> steps[] = {{"请输入您的CPU核心数量：", "1\r"},
+                                                       {"请再次输入您的CPU核心数量：", "1\r"},
+                                                       {"请输入选项：", "1\r"},
+                                                       {"(y:是  n:否)：", "y\r"},
+                                                       {"请按回车键继续...", "\r"},
+                                                       {"请输入选项：", "\x04"}};
+  for (const auto& [prompt, keys] : steps) {
+    ASSERT_TRUE(p.WaitFor(prompt, 120s)) << p.terminal();
+    p.Type(keys);
+  }
+  EXPECT_EQ(p.Wait(10s), rt::kInputEnded) << p.terminal();
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(home_)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{" CPU运算速度-测试结果.txt"});
 }
 
 }  // namespace

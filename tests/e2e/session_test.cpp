@@ -114,8 +114,10 @@ void Look(Screen& screen, const PtyProcess& p, std::size_t& fed) {
 // count, and the farewell box scrolled up in 37 frames of 600 ms each.
 GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   const std::string home = testing_support::MakeTempDir();
+  const std::string tmp = home + "/tmp";
+  fs::create_directory(tmp);
   PtyProcess p({.program = PlacePrograms(home),
-                .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8",
+                .env = {"HOME=" + home, "XDG_DATA_HOME=", "TMPDIR=" + tmp, "LC_ALL=C.UTF-8",
                         "LD_PRELOAD=" QUORVEL_FAKETIME, "FAKETIME=@2026-01-01 12:00:00 i0.75",
                         // Under AddressSanitizer the clock library is loaded before it.
                         "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
@@ -134,6 +136,14 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   Look(s, p, fed);
   EXPECT_TRUE(ShowsPicture(s, kPictures, "wizard"));
   EXPECT_FALSE(fs::exists(home + "/set.bat"));
+  // The scratch folder, the interpreter's current folder, is the user's alone; the
+  // batch and the report are gone from it.
+  std::vector<fs::path> scratch;
+  for (const auto& entry : fs::directory_iterator(tmp)) scratch.push_back(entry.path());
+  ASSERT_EQ(scratch.size(), 1u);
+  EXPECT_TRUE(scratch[0].filename().string().starts_with("quorvel-")) << scratch[0];
+  EXPECT_EQ(fs::status(scratch[0]).permissions(), fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(scratch[0]));
 
   p.Type("1\r");
   for (int run = 1; run <= 10; ++run) {
@@ -168,6 +178,7 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   Look(s, p, fed);
   ASSERT_NO_FATAL_FAILURE(testing_support::QuitWithFarewell(p, s, kPictures, FrameEnds));
   EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));  // between runs
+  EXPECT_TRUE(fs::is_empty(tmp));  // the scratch folder went with the program
 
   // What the screen showed, from the average to the save prompt.
   const auto shown = LinesBetween(screen, "  您的CPU平均用时为：", "  您是否需要保存");

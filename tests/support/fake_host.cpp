@@ -27,12 +27,25 @@ int FakeHost::ClearScreen() {
   return 0;
 }
 
+int FakeHost::SetTitle(std::string_view gbk) {
+  output += "<TITLE:" + std::string(gbk) + ">";
+  return 0;
+}
+
 rt::TimeOfDay FakeHost::Now() {
   if (!clock.empty()) {
     last_ = clock.front();
     clock.pop_front();
   }
   return last_;
+}
+
+std::int64_t FakeHost::SteadyMilliseconds() {
+  if (!steady.empty()) {
+    steady_ = steady.front();
+    steady.pop_front();
+  }
+  return steady_;
 }
 
 void FakeHost::Sleep(std::uint32_t milliseconds) {
@@ -42,6 +55,13 @@ void FakeHost::Sleep(std::uint32_t milliseconds) {
 void FakeHost::Run(std::string_view program, std::string_view arguments) {
   runs.push_back(std::string(program) + "|" + std::string(arguments));
   if (on_run) on_run(program, arguments);
+}
+
+int FakeHost::ScratchFolder(std::string& folder) {
+  if (real_scratch_) return rt::SystemHost().ScratchFolder(folder);
+  if (scratch_error != 0) return scratch_error;
+  folder = scratch;
+  return 0;
 }
 
 void FakeHost::Stop(int code, std::span<const std::string> report) {
@@ -58,6 +78,7 @@ void FakeHost::UnlockDrive() {
 }
 
 void FakeHost::UseRealInterpreter() {
+  real_scratch_ = true;
   on_run = [](std::string_view program, std::string_view arguments) {
     rt::SystemHost().Run(program, arguments);
   };

@@ -1,6 +1,7 @@
 // An in-memory host for tests: a console that records what is written and replays
-// scripted input lines, a scripted clock, pauses that take no time, recorded command
-// runs, and an error stop that throws instead of ending the process.
+// scripted input lines, scripted clocks, pauses that take no time, recorded command
+// runs, a scratch folder of the test's choosing, and an error stop that throws instead
+// of ending the process.
 #pragma once
 
 #include <deque>
@@ -21,7 +22,8 @@ struct Stopped {
 
 class FakeHost : public rt::Host {
  public:
-  // Console output so far, as GBK bytes; a cleared screen shows as "<CLS>".
+  // Console output so far, as GBK bytes; a cleared screen shows as "<CLS>", a window
+  // title as "<TITLE:text>".
   std::string output;
   // How many writes made that output.
   std::size_t writes = 0;
@@ -29,6 +31,13 @@ class FakeHost : public rt::Host {
   std::deque<std::string> input;
   // Readings the clock gives, in order; once they are used up it keeps giving the last.
   std::deque<rt::TimeOfDay> clock;
+  // Readings the steady clock gives, in milliseconds, in order; once they are used up it
+  // keeps giving the last (0 when none were given).
+  std::deque<std::int64_t> steady;
+  // The scratch folder, as the program names it ("" is the current folder), or the
+  // error number that asking for it gives.
+  std::string scratch;
+  int scratch_error = 0;
   // Every pause asked for, in milliseconds.
   std::vector<std::uint32_t> sleeps;
   // Every command run, as "program|arguments".
@@ -44,15 +53,19 @@ class FakeHost : public rt::Host {
   int Write(std::string_view gbk) override;
   std::optional<std::string> ReadLine() override;
   int ClearScreen() override;
+  int SetTitle(std::string_view gbk) override;
   rt::TimeOfDay Now() override;
+  std::int64_t SteadyMilliseconds() override;
   void Sleep(std::uint32_t milliseconds) override;
   void Run(std::string_view program, std::string_view arguments) override;
+  int ScratchFolder(std::string& folder) override;
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override;
   // Like the system's lock within one instance: taking it while held is a fault.
   void LockDrive() override;
   void UnlockDrive() override;
 
-  // Hands every command run to the system's own host as well: the real command interpreter.
+  // Hands every command run to the system's own host as well: the real command
+  // interpreter, in the system host's scratch folder, which becomes this host's too.
   void UseRealInterpreter();
 
   // The output as UTF-8, for assertions that read like the screen.
@@ -60,6 +73,8 @@ class FakeHost : public rt::Host {
 
  private:
   rt::TimeOfDay last_{};
+  std::int64_t steady_ = 0;
+  bool real_scratch_ = false;
 };
 
 // Installs a FakeHost for the life of the object.

@@ -1,5 +1,6 @@
 // The POSIX host: the controlling terminal as the console, the local clock, and
-// quorvel-cmd in place of the Windows command interpreter.
+// quorvel-cmd in place of the Windows command interpreter, run in a scratch folder.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -82,6 +86,32 @@ using SpawnActions = SpawnObject<posix_spawn_file_actions_t, posix_spawn_file_ac
 using SpawnAttributes =
     SpawnObject<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
+// Whether the console `fd` takes control sequences: a terminal, and not one that
+// declares itself unable to (TERM=dumb).  A file or a pipe gets the text alone.
+bool TakesControls(int fd) {
+  const char* term = std::getenv("TERM");
+  return isatty(fd) == 1 && (term == nullptr || std::strcmp(term, "dumb") != 0);
+}
+
+// The user's temporary folder: $TMPDIR where it is an absolute path, else /tmp.
+std::string TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+}
+
+// Removes the folder `path` with the files in it (it holds no folders).
+void RemoveFolder(const std::string& path) {
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        unlinkat(dirfd(dir), entry->d_name, 0);
+      }
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
 class PosixHost final : public rt::Host {
  public:
   PosixHost() {
@@ -90,7 +120,11 @@ class PosixHost final : public rt::Host {
     tty_.reset(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
     out_ = tty_.valid() ? tty_.get() : STDERR_FILENO;
     gbk_ = TerminalTakesGbk();
+    controls_ = TakesControls(out_);
   }
+  ~PosixHost() override { RemoveScratch(); }
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
 
   int Write(std::string_view gbk) override {
     const bool ok = gbk_ ? WriteAll(out_, gbk) : WriteAll(out_, rt::GbkToUtf8(gbk));
@@ -113,7 +147,20 @@ class PosixHost final : public rt::Host {
     }
   }
 
-  int ClearScreen() override { return Write(kClearScreen); }
+  int ClearScreen() override { return controls_ ? Write(kClearScreen) : 0; }
+
+  // The text goes into an escape sequence: a control byte in it could end the sequence
+  // early and start another, so control bytes are left out.
+  int SetTitle(std::string_view gbk) override {
+    if (!controls_) return 0;
+    std::string sequence(kTitleBegin);
+    for (const char c : gbk) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b >= ' ' && b != 0x7F) sequence.push_back(c);
+    }
+    sequence += kTitleEnd;
+    return Write(sequence);
+  }
 
   rt::TimeOfDay Now() override {
     timespec ts{};
@@ -123,6 +170,12 @@ class PosixHost final : public rt::Host {
     return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min),
             static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
             static_cast<std::uint16_t>(ts.tv_nsec / 10000000)};
+  }
+
+  std::int64_t SteadyMilliseconds() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
   }
 
   void Sleep(std::uint32_t milliseconds) override {
@@ -136,8 +189,9 @@ class PosixHost final : public rt::Host {
   // names.  The argument string goes over as "/c" and the rest of the line as one
   // argument, so that its blanks arrive as they were.  The child shares the console;
   // its standard output goes nowhere, because this program's standard output carries
-  // nothing but its own error report.  A child that cannot be started is not reported;
-  // where this executable's folder cannot be told, none is started.
+  // nothing but its own error report.  Its current folder is the scratch folder (this
+  // program's own where that cannot be made).  A child that cannot be started is not
+  // reported; where this executable's folder cannot be told, none is started.
   void Run(std::string_view, std::string_view arguments) override {
     if (!interpreter_) {
       const std::string folder = ExecutableFolder();
@@ -156,6 +210,7 @@ class PosixHost final : public rt::Host {
     SpawnActions actions;
     if (!actions.ok()) return;
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (MakeScratch()) posix_spawn_file_actions_addchdir_np(actions.get(), scratch_.c_str());
     // The child starts with the signals of a failed write as the system has them, not
     // ignored as they are here.
     SpawnAttributes attributes;
@@ -172,8 +227,15 @@ class PosixHost final : public rt::Host {
     }
   }
 
+  int ScratchFolder(std::string& folder) override {
+    if (!MakeScratch()) return rt::kAccessDenied;
+    folder = scratch_name_;
+    return 0;
+  }
+
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
     WriteAll(STDOUT_FILENO, rt::ReportText(report));
+    RemoveScratch();
     _exit(code);
   }
 
@@ -195,13 +257,40 @@ class PosixHost final : public rt::Host {
   void UnlockDrive() override { lock_.reset(); }
 
  private:
+  // Makes the scratch folder, "quorvel-XXXXXX" (mode 0700) in the user's temporary
+  // folder, unless it is made already; false where it cannot be.  A folder whose name
+  // does not come through GBK unchanged is given up for one in /tmp.
+  bool MakeScratch() {
+    if (!scratch_.empty()) return true;
+    for (const std::string& parent : {TemporaryFolder(), std::string("/tmp")}) {
+      std::string path = parent + "/quorvel-XXXXXX";
+      if (mkdtemp(path.data()) == nullptr) return false;
+      std::string name = rt::Utf8ToGbk(path + "/");
+      if (rt::GbkToUtf8(name) == path + "/") {
+        scratch_ = std::move(path);
+        scratch_name_ = std::move(name);
+        return true;
+      }
+      rmdir(path.c_str());
+    }
+    return false;
+  }
+
+  void RemoveScratch() {
+    if (!scratch_.empty()) RemoveFolder(scratch_);
+    scratch_.clear();
+  }
+
   Fd tty_;
   int out_ = STDERR_FILENO;
   bool gbk_ = false;
+  bool controls_ = false;  // whether the console takes the clear screen and the title
   rt::LineSplitter<char> input_;
   bool input_ended_ = false;
   std::optional<std::string> interpreter_;  // quorvel-cmd's path, found on first use; empty: none
   Fd lock_;                                 // the drive lock's file while it is held
+  std::string scratch_;                     // the scratch folder once it is made
+  std::string scratch_name_;                // and its name as the program's (GBK, a "/" at the end)
 };
 
 }  // namespace

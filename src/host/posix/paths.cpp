@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -67,6 +68,16 @@ std::string InsideDrive(std::string_view rest) {
   return inside;
 }
 
+// Whether `folder` is there.  A current folder removed meanwhile can still be looked at,
+// but it has no links and no path left, and nothing can be made in it.
+bool FolderThere(const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || st.st_nlink == 0) return false;
+  if (folder.front() == '/') return true;
+  char here[PATH_MAX];
+  return getcwd(here, sizeof here) != nullptr || errno != ENOENT;
+}
+
 }  // namespace
 
 std::string DriveCFolder() {
@@ -110,10 +121,8 @@ std::string FolderOf(const std::string& path) {
 
 int WindowsError(int err, const std::string& path) {
   switch (err) {
-    case ENOENT: {
-      struct stat st;
-      return stat(FolderOf(path).c_str(), &st) == 0 ? rt::kFileNotFound : rt::kPathNotFound;
-    }
+    case ENOENT:
+      return FolderThere(FolderOf(path)) ? rt::kFileNotFound : rt::kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
       return rt::kPathNotFound;

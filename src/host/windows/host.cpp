@@ -1,5 +1,6 @@
 // The Windows host: the console window through the console API, the local clock,
-// and child processes in the same console.
+// and child processes in the same console, run in a scratch folder of the user's
+// temporary folder.
 //
 // Console text goes to the console window (CONOUT$) even when standard output and
 // error are redirected, as UTF-16 (WriteConsoleW), so the GBK texts show right
@@ -59,6 +60,23 @@ HANDLE InheritableCopy(HANDLE h) {
   return copy;
 }
 
+// Removes the folder `path` with the files in it (it holds no folders).
+void RemoveFolder(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        const std::wstring file = path + L"\\" + found.cFileName;
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(file.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
 class WindowsHost final : public rt::Host {
  public:
   WindowsHost() {
@@ -76,7 +94,10 @@ class WindowsHost final : public rt::Host {
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     in_is_console_ = IsConsole(in_);
   }
-  ~WindowsHost() override { UnlockDrive(); }
+  ~WindowsHost() override {
+    UnlockDrive();
+    RemoveScratch();
+  }
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
 
@@ -111,10 +132,23 @@ class WindowsHost final : public rt::Host {
     return 0;
   }
 
+  int SetTitle(std::string_view gbk) override {
+    if (out_is_console_) SetConsoleTitleW(GbkToWide(gbk).c_str());
+    return 0;
+  }
+
   rt::TimeOfDay Now() override {
     SYSTEMTIME t;
     GetLocalTime(&t);
     return {t.wHour, t.wMinute, t.wSecond, static_cast<std::uint16_t>(t.wMilliseconds / 10)};
+  }
+
+  std::int64_t SteadyMilliseconds() override {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return count.QuadPart / frequency.QuadPart * 1000 +
+           count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
   }
 
   void Sleep(std::uint32_t milliseconds) override { ::Sleep(milliseconds); }
@@ -123,6 +157,8 @@ class WindowsHost final : public rt::Host {
   // argument string.  The child shares the console: its output goes to the console
   // window (not to this program's standard output), its input is this program's.
   // Without a console of our own the child gets none either, and writes where we do.
+  // Its current folder is the scratch folder (this program's own where that cannot be
+  // made).
   void Run(std::string_view program, std::string_view arguments) override {
     std::string line = "\"";
     line.append(program);
@@ -140,7 +176,8 @@ class WindowsHost final : public rt::Host {
     startup.hStdError = out.get();
     PROCESS_INFORMATION child{};
     const DWORD flags = console_.valid() ? 0 : DETACHED_PROCESS;
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+    const wchar_t* folder = MakeScratch() ? scratch_.c_str() : nullptr;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, folder,
                         &startup, &child)) {
       return;
     }
@@ -149,8 +186,15 @@ class WindowsHost final : public rt::Host {
     WaitForSingleObject(process.get(), INFINITE);
   }
 
+  int ScratchFolder(std::string& folder) override {
+    if (!MakeScratch()) return rt::kAccessDenied;
+    folder = scratch_name_;
+    return 0;
+  }
+
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
     WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), rt::ReportText(report));
+    RemoveScratch();
     ExitProcess(static_cast<UINT>(code));
   }
 
@@ -172,6 +216,41 @@ class WindowsHost final : public rt::Host {
   }
 
  private:
+  // Makes the scratch folder, "quorvel-PID-N" in the user's temporary folder (%TEMP%,
+  // whose permissions only the user passes), unless it is made already; false where it
+  // cannot be.  A temporary folder whose name GBK cannot hold is taken by its short name.
+  bool MakeScratch() {
+    if (!scratch_.empty()) return true;
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(static_cast<DWORD>(std::size(buffer)), buffer);
+    if (n == 0 || n > MAX_PATH) return false;
+    std::wstring temp(buffer, n);
+    if (GbkToWide(WideToGbk(temp)) != temp) {
+      const DWORD s =
+          GetShortPathNameW(temp.c_str(), buffer, static_cast<DWORD>(std::size(buffer)));
+      if (s == 0 || s > MAX_PATH) return false;
+      temp.assign(buffer, s);
+      if (GbkToWide(WideToGbk(temp)) != temp) return false;
+    }
+    if (!temp.empty() && temp.back() != L'\\') temp += L'\\';
+    const std::wstring stem = temp + L"quorvel-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    for (unsigned i = 0; i < 100; ++i) {
+      std::wstring path = stem + std::to_wstring(i);
+      if (CreateDirectoryW(path.c_str(), nullptr)) {
+        scratch_name_ = WideToGbk(path + L"\\");
+        scratch_ = std::move(path);
+        return true;
+      }
+      if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+  }
+
+  void RemoveScratch() {
+    if (!scratch_.empty()) RemoveFolder(scratch_);
+    scratch_.clear();
+  }
+
   std::optional<std::string> ReadConsoleLine() {
     for (;;) {
       if (auto line = wide_input_.TakeLine()) {
@@ -209,6 +288,8 @@ class WindowsHost final : public rt::Host {
   rt::LineSplitter<char> input_;
   Handle drive_mutex_;  // made on first use
   bool locked_ = false;
+  std::wstring scratch_;      // the scratch folder once it is made
+  std::string scratch_name_;  // and its name as the program's (GBK, a "\\" at the end)
 };
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
 
+#include "host/codes.h"
 #include "support/environment.h"
 #include "support/work_dir.h"
 
@@ -115,3 +118,18 @@ GTEST_TEST(DriveCFolder, FromTheEnvironmentAndThePasswordDatabase) {
 }
 
 }  // namespace
+
+// A file that is not there is "file not found" (2) where its folder is, "path not found"
+// (3) where it is not: also where the folder is the current one, removed meanwhile.
+GTEST_TEST(WindowsError, AMissingFileOrItsFolder) {
+  testing_support::WorkDir dir;
+  std::filesystem::create_directory("gone");
+  EXPECT_EQ(posix::WindowsError(ENOENT, "missing.txt"), rt::kFileNotFound);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "gone/missing.txt"), rt::kFileNotFound);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "nowhere/missing.txt"), rt::kPathNotFound);
+
+  ASSERT_EQ(chdir("gone"), 0);
+  ASSERT_EQ(rmdir((dir.path() / "gone").c_str()), 0);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "missing.txt"), rt::kPathNotFound);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "./missing.txt"), rt::kPathNotFound);
+}

@@ -115,15 +115,25 @@ GTEST_TEST(WindowsHost, RunQuotesTheProgramAndWaitsForIt) {
   EXPECT_EQ(o.out, "");
 }
 
+// The interpreter runs in the probe's scratch folder, a folder of its own in the user's
+// temporary folder that goes when the probe ends: the probe's current folder gets nothing.
 GTEST_TEST(WindowsHost, TheCommandInterpreterWritesToTheConsoleSideNotStandardOutput) {
   const auto folder = testing_support::MakeTempFolder();
-  const Outcome o = RunProbe(L"run c:\\windows\\system32\\cmd.exe|/c echo visible& echo 好>好.txt",
-                             {}, folder.wstring());
+  const Outcome o =
+      RunProbe(L"run c:\\windows\\system32\\cmd.exe|/c echo visible& cd& echo 好>好.txt", {},
+               folder.wstring());
   EXPECT_EQ(o.exit_code, 0u);
   EXPECT_THAT(o.err, testing::HasSubstr("visible"));
   EXPECT_THAT(o.err, testing::EndsWith("back"));
   EXPECT_EQ(o.out, "");
-  EXPECT_TRUE(std::filesystem::exists(folder / L"好.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  // "cd" shows the interpreter's current folder.
+  const std::size_t from = o.err.find("visible\r\n") + 9;
+  const std::size_t to = o.err.find("\r\n", from);
+  ASSERT_NE(to, std::string::npos) << o.err;
+  const std::filesystem::path scratch(windows::GbkToWide(o.err.substr(from, to - from)));
+  EXPECT_TRUE(scratch.filename().wstring().starts_with(L"quorvel-")) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch)) << o.err;
   std::filesystem::remove_all(folder);
 }
 
