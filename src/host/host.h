@@ -1,7 +1,8 @@
 // The one seam between the program and the machine it runs on.
 //
 // Everything that differs between hosts (the console, the clock, pauses, child
-// processes and the way the program ends with an error) goes through `Host`.  A host
+// processes, the drive lock, file attributes and the way the program ends with an
+// error) goes through `Host`.  A host
 // reports a failure as an error number (host/codes.h); the runtime decides what follows.
 // The real hosts live in src/host/posix and src/host/windows; tests install an in-memory
 // host with a scripted clock and an instant delay.  Files are reached through
@@ -38,7 +39,9 @@ class Host {
   virtual int ClearScreen() = 0;
   virtual TimeOfDay Now() = 0;
   virtual void Sleep(std::uint32_t milliseconds) = 0;
-  // Runs `program` with the argument string and waits for it; failures are not reported.
+  // Runs the command interpreter with the argument string and waits for it; failures are
+  // not reported.  `program` names the interpreter as Windows has it; a host without it
+  // runs its own stand-in instead (the POSIX host runs quorvel-cmd, whatever `program` is).
   virtual void Run(std::string_view program, std::string_view arguments) = 0;
   // Ends the program with exit status `code` after writing `report` (lines, no line ends)
   // to standard output as ReportText gives it.  Never returns.
@@ -49,6 +52,9 @@ class Host {
   // (a folder the user may not write), the program goes on without one.
   virtual void LockDrive() = 0;
   virtual void UnlockDrive() = 0;
+  // Whether the file `name` (named as in host/file.h) carries the hidden or the system
+  // attribute at this moment; false for a file that is not there or cannot be asked.
+  virtual bool IsHiddenOrSystem(std::string_view name) = 0;
 };
 
 // The bytes of a stop report: every line ended by CR LF, on every host.

@@ -24,7 +24,6 @@ class TextOut final : public Sink {
   // Creates or truncates `name` (see File::Create).
   explicit TextOut(std::string_view name);
   void Write(std::string_view text) override;
-  void WriteChar(char c);
   void WriteUnsigned(std::uint64_t v);
   void WriteReal(Ext v, int decimals);
   // `text`, then CR LF.

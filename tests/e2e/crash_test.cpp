@@ -3,6 +3,7 @@
 // core count and the result file are left old or new, never a part, and the next start
 // goes on from them.  A library preloaded into both programs (crash_shim.cpp) counts the
 // calls and makes the chosen one go wrong.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -291,6 +292,58 @@ GTEST_TEST(Crash, AFullDiskAtTheNewCountOrTheSaveKeepsTheOldFile) {
   EXPECT_EQ(save.failed.substr(save.failed.rfind('/') + 1, 2), ". ") << save.failed;
   EXPECT_EQ(ReadBytes(place.result()), kOldResult);
   EXPECT_EQ(place.DotFiles(), std::vector<std::string>{});
+}
+
+// A batch file whose read fails after its first part runs none of its lines: quorvel-cmd
+// says it could not read it and ends with 1.
+GTEST_TEST(Crash, ABatchFileWhoseReadFailsPartWayRunsNoLine) {
+  const std::string root = testing_support::MakeTempDir();
+  const std::string drive = root + "/xdg/quorvel/drive_c";
+  fs::create_directories(drive);
+  std::string batch = "@echo off\r\necho ran>>c:\\ran.txt\r\n";
+  while (batch.size() < 3 * 4096) batch += "rem a line that only fills the file\r\n";
+  batch += "echo last>>c:\\ran.txt\r\n";
+  WriteBytes(drive + "/big.bat", batch);
+
+  // Runs the batch with read `at` of a plain file failing (0: none); the reads counted.
+  auto run = [&](std::uint64_t at, std::string& terminal) {
+    WriteBytes(root + "/counter", std::string(8, '\0'));
+    fs::remove(root + "/log");
+    PtyProcess p(
+        {.program = testing_support::BinaryDir() + "/quorvel-cmd",
+         .args = {"/c", "call c:\\big.bat"},
+         .env = {"XDG_DATA_HOME=" + root + "/xdg", "LC_ALL=C.UTF-8",
+                 std::string("LD_PRELOAD=") + QUORVEL_CRASH_SHIM,
+                 "QUORVEL_SHIM_COUNTER=" + root + "/counter", "QUORVEL_SHIM_LOG=" + root + "/log",
+                 "QUORVEL_SHIM_AT=" + std::to_string(at), "QUORVEL_SHIM_MODE=eio",
+                 "ASAN_OPTIONS=verify_asan_link_order=0"},
+         .cwd = root});
+    const int status = p.Wait(10s);
+    terminal = p.terminal();
+    return status;
+  };
+
+  std::string terminal;
+  ASSERT_EQ(run(0, terminal), 0) << terminal;
+  ASSERT_EQ(ReadBytes(drive + "/ran.txt"), "ran\r\nlast\r\n");
+  // The number of the batch file's second read.
+  const std::string trace = ReadBytes(root + "/log");
+  const std::string batch_read = "read " + drive + "/big.bat\n";
+  std::uint64_t n = 0, second = 0, seen = 0;
+  for (std::size_t at = 0; at < trace.size() && second == 0;) {
+    const auto end = trace.find('\n', at) + 1;
+    ++n;
+    if (trace.compare(at, end - at, batch_read) == 0 && ++seen == 2) second = n;
+    at = end;
+  }
+  ASSERT_NE(second, 0u) << trace;
+
+  fs::remove(drive + "/ran.txt");
+  EXPECT_EQ(run(second, terminal), 1) << terminal;
+  EXPECT_EQ(ReadBytes(root + "/log"), batch_read);
+  EXPECT_THAT(terminal, testing::HasSubstr("系统无法从指定的设备上读取。"));
+  EXPECT_FALSE(fs::exists(drive + "/ran.txt"));
+  fs::remove_all(root);
 }
 
 }  // namespace

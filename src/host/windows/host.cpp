@@ -195,6 +195,12 @@ class WindowsHost final : public rt::Host {
     locked_ = false;
   }
 
+  bool IsHiddenOrSystem(std::string_view name) override {
+    const DWORD attributes = GetFileAttributesW(GbkToWide(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  }
+
  private:
   std::optional<std::string> ReadConsoleLine() {
     for (;;) {
