@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -191,7 +192,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfAStartTheCountStays) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
     const Outcome o = place.Run("kill", k, {});
-    EXPECT_EQ(o.status, -1) << o.terminal;
+    EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
     EXPECT_EQ(place.StoredCount(), 1) << o.failed;
     ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(1));
   }
@@ -210,7 +211,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfANewCountTheCountIsOldOrNew) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
     const Outcome o = place.Run("kill", k, kNewCount);
-    EXPECT_EQ(o.status, -1) << o.terminal;
+    EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
     const long count = place.StoredCount();
     EXPECT_TRUE(count == 1 || count == 2) << count << " " << o.failed;
     ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(count));
@@ -243,7 +244,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
     const Outcome o = place.Run("kill", k, kSave);
-    EXPECT_EQ(o.status, -1) << o.terminal;
+    EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
     const std::string left = ReadBytes(place.result());
     if (left != kOldResult) {
       EXPECT_EQ(Ends(left), Ends(whole)) << o.failed;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "e2e/farewell.h"
-#include "e2e/score_lines.h"
 #include "host/encoding.h"
 #include "support/environment.h"
 #include "support/pty_process.h"
@@ -191,11 +190,11 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
       << screen << "\nfile:\n"
       << file;
 
-  // The score, bar and grade follow from the figure shown.
-  if (const auto expected = testing_support::ExpectedScoreLines(figure)) {
-    EXPECT_EQ(score_line, expected->score);
-    EXPECT_EQ(grade_line, expected->grade);
-  }
+  // Each run took 0.75 s on the stepped clock: 350 / 0.75 points, a bar of 70 / 0.75
+  // rounded, and the best grade.
+  EXPECT_EQ(figure, "0.75");
+  EXPECT_EQ(score_line, "  您的CPU的得分为:" + std::string(93, '#') + " 466.667分");
+  EXPECT_EQ(grade_line, "  您的计算机运算性能评价为: 1级：极好 o(≧v≦)o~~好棒");
 }
 
 GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
