@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/fixed_report.h"
 #include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "support/pty_process.h"
@@ -63,6 +64,14 @@ class Place {
     fs::remove_all(root_, ignored);
   }
 
+  // From now on, runs the programs so that every run shows and saves the same figures
+  // (see fixed_report.h).
+  void FixFigures() {
+    program_ = testing_support::PlaceProgramsWithFixedReport(root_ + "/bin");
+    preload_ += ":" + testing_support::SteppedClockLibrary();
+    clock_ = testing_support::SteppedClock();
+  }
+
   // Drive C with the count "1" stored, hidden and system, and the earlier result in
   // the current folder.
   void Arrange() {
@@ -84,17 +93,14 @@ class Place {
     const std::string log = root_ + "/log";
     WriteBytes(counter, std::string(8, '\0'));
     fs::remove(log);
-    PtyProcess p(
-        {.program = testing_support::BinaryDir() + "/quorvel",
-         .env = {"HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "LC_ALL=C.UTF-8",
-                 std::string("LD_PRELOAD=") + QUORVEL_CRASH_SHIM, "QUORVEL_SHIM_COUNTER=" + counter,
-                 "QUORVEL_SHIM_LOG=" + log, "QUORVEL_SHIM_AT=" + std::to_string(at),
-                 "QUORVEL_SHIM_MODE=" + std::string(mode),
-                 // the shim comes before the sanitizers' runtime, which is
-                 // told not to mind
-                 "ASAN_OPTIONS=verify_asan_link_order=0"},
-         .cwd = cwd_,
-         .close_stdin = steps.empty()});
+    std::vector<std::string> env = {
+        "HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "LC_ALL=C.UTF-8",
+        "LD_PRELOAD=" + preload_, "QUORVEL_SHIM_COUNTER=" + counter, "QUORVEL_SHIM_LOG=" + log,
+        "QUORVEL_SHIM_AT=" + std::to_string(at), "QUORVEL_SHIM_MODE=" + std::string(mode),
+        // the shim comes before the sanitizers' runtime, which is told not to mind
+        "ASAN_OPTIONS=verify_asan_link_order=0"};
+    if (!clock_.empty()) env.push_back("FAKETIME=" + clock_);
+    PtyProcess p({.program = program_, .env = env, .cwd = cwd_, .close_stdin = steps.empty()});
     for (std::size_t i = 0; i < steps.size(); ++i) {
       if (!p.WaitFor(steps[i].text, steps[i].timeout)) break;
       if (count_at) count_at(i, Calls(counter));
@@ -154,6 +160,9 @@ class Place {
   std::string root_;
   std::string cwd_;
   std::string drive_;
+  std::string program_ = testing_support::BinaryDir() + "/quorvel";
+  std::string preload_ = QUORVEL_CRASH_SHIM;
+  std::string clock_;  // FAKETIME, when set
 };
 
 const std::vector<Step> kNewCount = {
@@ -218,18 +227,12 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfANewCountTheCountIsOldOrNew) {
   }
 }
 
-// The first and last lines of a result file.
-std::pair<std::string, std::string> Ends(const std::string& bytes) {
-  const auto first = bytes.find("\r\n");
-  const auto last = bytes.rfind("\r\n", bytes.size() - 3);
-  if (first == std::string::npos || last == std::string::npos) return {};
-  return {bytes.substr(0, first), bytes.substr(last)};
-}
-
 // Each kill costs a test run of ten timed runs: only the calls of the save itself are
-// tried.
+// tried.  Every run saves the same figures, so the file left is the old one or that of
+// the run that was not killed, byte for byte.
 GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
   Place place;
+  place.FixFigures();
   place.Arrange();
   std::uint64_t before_save = 0;
   const Outcome all = place.Run("kill", 0, kSave, [&](std::size_t step, std::uint64_t calls) {
@@ -245,10 +248,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
     place.Arrange();
     const Outcome o = place.Run("kill", k, kSave);
     EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
-    const std::string left = ReadBytes(place.result());
-    if (left != kOldResult) {
-      EXPECT_EQ(Ends(left), Ends(whole)) << o.failed;
-    }
+    EXPECT_THAT(ReadBytes(place.result()), testing::AnyOf(kOldResult, whole)) << o.failed;
   }
 }
 

@@ -2,10 +2,8 @@
 // compared with the pictures in screens/posix.
 //
 // The session's screens are the same on every machine and in every run: the clock steps
-// by 0.75 s at every reading (libfaketime), so that each test run takes 0.75 s, and the
-// system-information report, the one part of the screen that tells machines apart, is a
-// fixed one (systeminfo_report.txt), made by a stand-in that hands every other command
-// line to the real quorvel-cmd.
+// by 0.75 s at every reading and the system-information report, the one part of the
+// screen that tells machines apart, is a fixed one (see fixed_report.h).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "e2e/farewell.h"
+#include "e2e/fixed_report.h"
 #include "host/encoding.h"
 #include "support/environment.h"
 #include "support/pty_process.h"
@@ -77,31 +76,6 @@ std::vector<std::size_t> FrameEnds(const std::string& stream, std::size_t from) 
   return {clears.begin() + 1, clears.end()};
 }
 
-// A folder with quorvel and, beside it, the stand-in for quorvel-cmd that answers
-// systeminfo with the fixed report; `home` is the current folder and holds drive C.
-std::string PlacePrograms(const std::string& home) {
-  const std::string built = testing_support::BinaryDir();
-  const std::string bin = home + "/bin";
-  fs::create_directory(bin);
-  fs::copy_file(built + "/quorvel", bin + "/quorvel");
-  fs::copy_file(built + "/quorvel-cmd", bin + "/quorvel-cmd.real");
-  // Its lines end with CR LF, as the interpreter writes them.
-  std::string report;
-  for (const char c : rt::Utf8ToGbk(testing_support::ReadBytes(std::string(QUORVEL_SCREENS_DIR) +
-                                                               "/systeminfo_report.txt"))) {
-    if (c == '\n') report += '\r';
-    report += c;
-  }
-  testing_support::WriteBytes(bin + "/report.txt", report);
-  testing_support::WriteBytes(
-      bin + "/quorvel-cmd",
-      "#!/bin/sh\n"
-      "case \"$2\" in systeminfo*) exec cat \"${0%/*}/report.txt\" >test.txt ;; esac\n"
-      "exec \"${0%/*}/quorvel-cmd.real\" \"$@\"\n");
-  fs::permissions(bin + "/quorvel-cmd", fs::perms(0755));
-  return bin + "/quorvel";
-}
-
 // Draws what the terminal received since the last look.
 void Look(Screen& screen, const PtyProcess& p, std::size_t& fed) {
   screen.Feed(std::string_view(p.terminal()).substr(fed));
@@ -113,9 +87,10 @@ void Look(Screen& screen, const PtyProcess& p, std::size_t& fed) {
 // count, and the farewell box scrolled up in 37 frames of 600 ms each.
 GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   const std::string home = testing_support::MakeTempDir();
-  PtyProcess p({.program = PlacePrograms(home),
+  PtyProcess p({.program = testing_support::PlaceProgramsWithFixedReport(home + "/bin"),
                 .env = {"HOME=" + home, "XDG_DATA_HOME=", "LC_ALL=C.UTF-8",
-                        "LD_PRELOAD=" QUORVEL_FAKETIME, "FAKETIME=@2026-01-01 12:00:00 i0.75",
+                        "LD_PRELOAD=" + testing_support::SteppedClockLibrary(),
+                        "FAKETIME=" + testing_support::SteppedClock(),
                         // Under AddressSanitizer the clock library is loaded before it.
                         "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
                             ":verify_asan_link_order=0"},
