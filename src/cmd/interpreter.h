@@ -28,7 +28,8 @@ class Interpreter {
  public:
   // Runs one command line; its exit status (kCommandNotFound for a command it does not know).
   int RunLine(std::string_view line);
-  // Runs the batch file `name` (a program name, GBK) line by line; its last status.
+  // Runs the batch file `name` (a program name, GBK) line by line; its last status.  A
+  // file that cannot be opened or read whole runs no line, and gives 1.
   int RunBatch(std::string_view name);
   // call TEXT: runs the batch file TEXT names, or else TEXT as a command line.
   int Call(std::string_view text);
