@@ -180,9 +180,10 @@ GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
   ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
   p.Type("1a\r");
   EXPECT_EQ(p.Wait(10s), 106);
-  EXPECT_THAT(
-      p.standard_output(),
-      testing::MatchesRegex("Runtime error 106 at \\$[0-9A-F]{8}\r\n(  \\$[0-9A-F]{8}\r\n)+\r\n"));
+  // WIZARD, where it stopped, then CORECOUNT, START and main.
+  EXPECT_EQ(p.standard_output(),
+            "Runtime error 106 at $00432200\r\n  $00432200\r\n  $00493C70\r\n  $0044B630\r\n"
+            "  $0040F200\r\n\r\n");
 }
 
 }  // namespace

@@ -16,12 +16,10 @@
 #include "host/host.h"
 #include "host/windows/wide.h"
 #include "support/fake_host.h"
-#include "support/matchers.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using testing_support::FullyMatches;
 using testing_support::Gbk;
 
 std::wstring ProbePath() {
@@ -102,9 +100,8 @@ GTEST_TEST(WindowsHost, RedirectedInputArrivesAsGbkLines) {
 GTEST_TEST(WindowsHost, AnErrorStopReportsOnStandardOutputWithCrLf) {
   const Outcome o = RunProbe(L"stop");
   EXPECT_EQ(o.exit_code, static_cast<DWORD>(rt::kBadNumber));
-  EXPECT_THAT(
-      o.out,
-      FullyMatches(R"(Runtime error 106 at \$([0-9A-F]{8})\r\n  \$\1\r\n  \$[0-9A-F]{8}\r\n\r\n)"));
+  // MENU, where it stopped, and main above it.
+  EXPECT_EQ(o.out, "Runtime error 106 at $00402E70\r\n  $00402E70\r\n  $0040F200\r\n\r\n");
   EXPECT_EQ(o.err, "");
 }
 
