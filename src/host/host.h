@@ -2,11 +2,11 @@
 //
 // Everything that differs between hosts (the console, the clock, pauses, child
 // processes, the drive lock, file attributes and the way the program ends with an
-// error) goes through `Host`.  A host
-// reports a failure as an error number (host/codes.h); the runtime decides what follows.
-// The real hosts live in src/host/posix and src/host/windows; tests install an in-memory
-// host with a scripted clock and an instant delay.  Files are reached through
-// host/file.h, whose implementation is chosen per host at build time.
+// error) goes through `Host`.  A host reports a failure as an error number
+// (host/codes.h); the runtime decides what follows.  The real hosts live in
+// src/host/posix and src/host/windows; tests install an in-memory host with a scripted
+// clock and an instant delay.  Files are reached through host/file.h, whose
+// implementation is chosen per host at build time.
 #pragma once
 
 #include <cstdint>
