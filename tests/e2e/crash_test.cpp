@@ -1,8 +1,8 @@
 // The program killed at every call that changes a file, and every write to a file
 // failing with a full disk, during a start, a new core count (choice 3) and a save: the
 // core count and the result file are left old or new, never a part, and the next start
-// goes on from them.  A library preloaded into both programs (crash_shim.cpp) counts the
-// calls and makes the chosen one go wrong.
+// goes on from them; and a batch file whose read fails part-way.  A library preloaded
+// into both programs (crash_shim.cpp) counts the calls and makes the chosen one go wrong.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -306,7 +306,8 @@ GTEST_TEST(Crash, ABatchFileWhoseReadFailsPartWayRunsNoLine) {
   batch += "echo last>>c:\\ran.txt\r\n";
   WriteBytes(drive + "/big.bat", batch);
 
-  // Runs the batch with read `at` of a plain file failing (0: none); the reads counted.
+  // Runs the batch with read `at` of a plain file failing (0: none): quorvel-cmd's exit
+  // status, and what it showed in `terminal`.
   auto run = [&](std::uint64_t at, std::string& terminal) {
     WriteBytes(root + "/counter", std::string(8, '\0'));
     fs::remove(root + "/log");
