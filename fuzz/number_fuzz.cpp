@@ -36,6 +36,7 @@ class InputHost final : public rt::Host {
   [[noreturn]] void Stop(int code, std::span<const std::string>) override { throw Stopped{code}; }
   void LockDrive() override {}
   void UnlockDrive() override {}
+  bool IsHiddenOrSystem(std::string_view) override { return false; }
 };
 
 }  // namespace

@@ -14,9 +14,10 @@ namespace {
 constexpr std::string_view kPlatformIndent = "     ";
 constexpr std::uint32_t kClosingPause = 300;
 
-// The captured system-information lines, HE + 3 of them, each indented.
+// The captured system-information lines, HE + kLinesBesideProcessors of them, each
+// indented.
 void WritePlatformLines(rt::TextOut& F) {
-  const std::int32_t n = rt::Add<std::int32_t>(HE, 3);
+  const std::int32_t n = rt::Add<std::int32_t>(HE, kLinesBesideProcessors);
   for (std::int32_t I = 1; I <= n; I = rt::Add(I, 1)) {
     F.Write(kPlatformIndent);
     F.WriteLn(SYSMSG[I]);

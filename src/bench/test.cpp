@@ -51,8 +51,8 @@ void TEST() {
     return;
   }
 
-  N = 1000;
-  for (std::int32_t i = 1; i <= 1000; i = rt::Add(i, 1)) NUM[i] = i;
+  N = kWorkloadSize;
+  for (std::int32_t i = 1; i <= kWorkloadSize; i = rt::Add(i, 1)) NUM[i] = i;
 
   rt::WriteLn(txt::TEST_WARN);
   rt::WriteLn();

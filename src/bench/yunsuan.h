@@ -10,13 +10,13 @@ namespace quorvel {
 
 // The workload: drives a copy of NUM[1..N] through a cycle of adjacent swaps, comparing
 // the whole copy with NUM after every swap, until the two are equal again.  N must lie
-// in 2..10000.  Its running time is its only product.
+// in 2..kWorkloadRoom.  Its running time is its only product.
 void YUNSUAN();
 
 // What a watcher of the kernel sees; YUNSUAN itself watches nothing, and the calls
 // vanish from its code.
 struct Unwatched {
-  void Swapped(const rt::Array<std::int32_t, 1, 10000>&) {}
+  void Swapped(const rt::Array<std::int32_t, 1, kWorkloadRoom>&) {}
   void Compared(bool) {}
 };
 
@@ -30,7 +30,7 @@ struct Unwatched {
 // flag lives in volatile storage, so no comparison can be cut short or skipped.
 template <class Watch>
 void Kernel(Watch& watch) {
-  rt::Array<std::int32_t, 1, 10000> TEMP{rt::kNoInit};
+  rt::Array<std::int32_t, 1, kWorkloadRoom> TEMP{rt::kNoInit};
   if (N < 2) rt::RunError(rt::kRangeError);  // the swaps would never wrap
 
   for (std::int32_t i = 1; i <= N; i = rt::Add(i, 1)) TEMP[i] = NUM[i];

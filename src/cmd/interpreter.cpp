@@ -1,5 +1,6 @@
 #include "cmd/interpreter.h"
 
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -26,8 +27,8 @@ class ConsoleOutput final : public Output {
   }
 };
 
-// The file of a redirection, open while its command runs.  ">" creates or truncates
-// it, which a hidden or system file refuses (see rt::File::Create); ">>" appends to it,
+// The file of a redirection, open while its command runs.  ">" rewrites it, which a
+// hidden or system file refuses (see rt::File::Create); ">>" appends to it,
 // creating it when it is missing, which such a file allows, as on Windows (see
 // rt::File::Append).  A read-only file refuses both, to every user.
 class RedirectOutput final : public Output {
@@ -66,6 +67,36 @@ std::vector<std::string> BatchLines(std::string_view text) {
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
+}
+
+// One command the interpreter knows: its names and what runs it, with the output of the
+// line (the console or its redirection).
+struct Command {
+  std::array<std::string_view, 2> names;  // the name, and another one or none
+  int (*run)(Interpreter& interpreter, Output& out, const BatchLine& line);
+};
+
+constexpr Command kCommands[] = {
+    {{"echo"},
+     [](Interpreter& i, Output& out, const BatchLine& line) {
+       return Echo(out, i.echo, line.separator, line.text);
+     }},
+    {{"title"}, [](Interpreter&, Output&, const BatchLine& line) { return Title(line.text); }},
+    {{"del", "erase"}, [](Interpreter&, Output&, const BatchLine& line) { return Del(line.text); }},
+    {{"attrib"},
+     [](Interpreter&, Output& out, const BatchLine& line) { return Attrib(out, line.text); }},
+    {{"systeminfo"}, [](Interpreter&, Output& out, const BatchLine&) { return SystemInfo(out); }},
+    {{"call"}, [](Interpreter& i, Output&, const BatchLine& line) { return i.Call(line.text); }},
+};
+
+// The command called `name` (in any case); nullptr for none.
+const Command* FindCommand(std::string_view name) {
+  for (const Command& command : kCommands) {
+    for (const std::string_view known : command.names) {
+      if (!known.empty() && SameName(name, known)) return &command;
+    }
+  }
+  return nullptr;
 }
 
 // The prompt an echoed batch line follows: the current folder and ">".
@@ -110,23 +141,8 @@ int Interpreter::Run(const BatchLine& line) {
     out_ = &file;
   }
 
-  int status;
-  const std::string& name = line.name;
-  if (SameName(name, "echo")) {
-    status = Echo(*out_, echo, line.separator, line.text);
-  } else if (SameName(name, "title")) {
-    status = Title(line.text);
-  } else if (SameName(name, "del") || SameName(name, "erase")) {
-    status = Del(line.text);
-  } else if (SameName(name, "attrib")) {
-    status = Attrib(*out_, line.text);
-  } else if (SameName(name, "systeminfo")) {
-    status = SystemInfo(*out_);
-  } else if (SameName(name, "call")) {
-    status = Call(line.text);
-  } else {
-    status = Unknown(name);
-  }
+  const Command* const command = FindCommand(line.name);
+  int status = command != nullptr ? command->run(*this, *out_, line) : Unknown(line.name);
 
   out_ = outer;
   if (!file.Close() && status == 0) status = 1;
@@ -157,9 +173,17 @@ int Interpreter::RunBatch(std::string_view name) {
     Complain(err == rt::kPathNotFound ? txt::CMD_PATH_MISSING : txt::CMD_ACCESS_DENIED);
     return 1;
   }
+  // A batch file is read whole before its first line runs: one whose read fails runs no
+  // line at all, rather than the part that was read.
   std::string text;
   char buffer[4096];
-  for (std::size_t got = 0; file.Read(buffer, got) == 0 && got > 0;) text.append(buffer, got);
+  for (std::size_t got = 1; got > 0;) {
+    if (file.Read(buffer, got) != 0) {
+      Complain(txt::CMD_READ_FAULT);
+      return 1;
+    }
+    text.append(buffer, got);
+  }
   file.Close();
 
   ++depth_;

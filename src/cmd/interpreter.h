@@ -28,15 +28,17 @@ class Interpreter {
  public:
   // Runs one command line; its exit status (kCommandNotFound for a command it does not know).
   int RunLine(std::string_view line);
-  // Runs the batch file `name` (a program name, GBK) line by line; its last status.
+  // Runs the batch file `name` (a program name, GBK) line by line; its last status.  A
+  // file that cannot be opened or read whole runs no line, and gives 1.
   int RunBatch(std::string_view name);
+  // call TEXT: runs the batch file TEXT names, or else TEXT as a command line.
+  int Call(std::string_view text);
 
   // Whether the lines of batch files are shown before they run ("echo on").
   bool echo = true;
 
  private:
   int Run(const BatchLine& line);
-  int Call(std::string_view text);
   Output* out_ = &Console();
   int depth_ = 0;  // batch files being run, one inside the other
 };

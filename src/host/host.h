@@ -1,12 +1,12 @@
 // The one seam between the program and the machine it runs on.
 //
 // Everything that differs between hosts (the console, the clocks, pauses, child
-// processes, the scratch folder and the way the program ends with an error) goes
-// through `Host`.  A host
-// reports a failure as an error number (host/codes.h); the runtime decides what follows.
-// The real hosts live in src/host/posix and src/host/windows; tests install an in-memory
-// host with a scripted clock and an instant delay.  Files are reached through
-// host/file.h, whose implementation is chosen per host at build time.
+// processes, the scratch folder, the drive lock, file attributes and the way the program
+// ends with an error) goes through `Host`.  A host reports a failure as an error number
+// (host/codes.h); the runtime decides what follows.  The real hosts live in
+// src/host/posix and src/host/windows; tests install an in-memory host with a scripted
+// clock and an instant delay.  Files are reached through host/file.h, whose
+// implementation is chosen per host at build time.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,10 @@ class Host {
   // its own: what time has passed, where the time of day may have been set meanwhile.
   virtual std::int64_t SteadyMilliseconds() = 0;
   virtual void Sleep(std::uint32_t milliseconds) = 0;
-  // Runs `program` with the argument string and waits for it, with the scratch folder as
-  // its current folder; failures are not reported.
+  // Runs the command interpreter with the argument string, with the scratch folder as its
+  // current folder, and waits for it; failures are not reported.  `program` names the
+  // interpreter as Windows has it; a host without it runs its own stand-in instead (the
+  // POSIX host runs quorvel-cmd, whatever `program` is).
   virtual void Run(std::string_view program, std::string_view arguments) = 0;
   // The program's own scratch folder, where the files it hands the command interpreter
   // lie: made on first use where only the user may write, one for every running
@@ -63,6 +65,9 @@ class Host {
   // (a folder the user may not write), the program goes on without one.
   virtual void LockDrive() = 0;
   virtual void UnlockDrive() = 0;
+  // Whether the file `name` (named as in host/file.h) carries the hidden or the system
+  // attribute at this moment; false for a file that is not there or cannot be asked.
+  virtual bool IsHiddenOrSystem(std::string_view name) = 0;
 };
 
 // The bytes of a stop report: every line ended by CR LF, on every host.

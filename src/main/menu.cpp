@@ -17,7 +17,7 @@ void MENU() {
   rt::Write(txt::MENU_PROMPT);
   const std::uint32_t entry = rt::ReadUnsigned();
   // A number too large for CHOICE names no menu item, like 0 does.
-  CHOICE = entry <= 0xFFFF ? static_cast<std::uint16_t>(entry) : 0;
+  CHOICE = entry <= kLargestCount ? static_cast<std::uint16_t>(entry) : 0;
   rt::WriteLn();
 }
 

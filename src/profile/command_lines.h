@@ -15,6 +15,12 @@ inline constexpr std::string_view kInterpreter = "c:\\windows\\system32\\cmd.exe
 inline constexpr std::string_view kTitleBatch = "set.bat";
 inline constexpr std::string_view kReport = "test.txt";
 
+// The files on drive C the core-count check writes: the count itself, and the batch
+// that probes it (each command line below that names one of them names it so, as does
+// the probe's text PROBE_APPEND).
+inline constexpr std::string_view kCoreCountFile = "c:\\cputest.dat";
+inline constexpr std::string_view kProbeBatch = "c:\\cputest.bat";
+
 // Start screen: run the title batch, then remove it.
 inline constexpr std::string_view kCallTitleBatch = "/c call set.bat";
 inline constexpr std::string_view kDeleteTitleBatch = "/c del /q set.bat";

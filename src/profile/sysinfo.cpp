@@ -22,7 +22,7 @@ void CAPTURE() {
   Exec(kMakeReport);
   rt::TextIn report(InScratch(kReport));
   for (int i = 0; i < kLeadingLines; ++i) report.SkipLine();
-  SYSMSG.Clear(std::size_t{HE} + 3);
+  SYSMSG.Clear(std::size_t{HE} + kLinesBesideProcessors);
   SYS = report.ReadLine();
   SYSMSG[1] = SYS;
   for (std::int32_t J = 1; J <= HE; J = rt::Add(J, 1)) {
@@ -31,9 +31,9 @@ void CAPTURE() {
   }
   for (int i = 0; i < kSkippedAfterProcessors; ++i) report.SkipLine();
   SYS = report.ReadLine();
-  SYSMSG[rt::Add<std::int32_t>(HE, 2)] = SYS;
+  SYSMSG[rt::Add<std::int32_t>(HE, kLinesBesideProcessors - 1)] = SYS;
   SYS = report.ReadLine();
-  SYSMSG[rt::Add<std::int32_t>(HE, 3)] = SYS;
+  SYSMSG[rt::Add<std::int32_t>(HE, kLinesBesideProcessors)] = SYS;
   report.Close();
   Exec(kDeleteReport);
 }
@@ -44,11 +44,13 @@ void SYSINFO() {
   rt::Frame frame{"SYSINFO"};
   // Counted up to its limit and no further, so that the capture happens once per run
   // however many times the menu is shown.
-  if (SYSMSGNUM < 0xFFFF) ++SYSMSGNUM;
+  if (SYSMSGNUM < kLargestCount) ++SYSMSGNUM;
   if (SYSMSGNUM == 1) CAPTURE();
   // A count that grew since the capture shows empty lines for the slots never filled.
-  SYSMSG.Grow(std::size_t{HE} + 3);
-  for (std::int32_t K = 1; K <= std::int32_t{HE} + 3; K = rt::Add(K, 1)) rt::WriteLn(SYSMSG[K]);
+  SYSMSG.Grow(std::size_t{HE} + kLinesBesideProcessors);
+  for (std::int32_t K = 1; K <= HE + kLinesBesideProcessors; K = rt::Add(K, 1)) {
+    rt::WriteLn(SYSMSG[K]);
+  }
 }
 
 }  // namespace quorvel

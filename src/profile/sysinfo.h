@@ -3,7 +3,7 @@
 namespace quorvel {
 
 // Step 4 of START: captures the system-information lines at the first START of a run,
-// and shows HE+3 of them at every START.
+// and shows HE + kLinesBesideProcessors of them at every START.
 void SYSINFO();
 
 }  // namespace quorvel

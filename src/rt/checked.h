@@ -66,8 +66,6 @@ class Array {
   static_assert(Lo <= Hi);
 
  public:
-  static constexpr std::int32_t kLow = Lo;
-  static constexpr std::int32_t kHigh = Hi;
   static constexpr std::size_t kSize = static_cast<std::size_t>(Hi - Lo) + 1;
 
   Array() : items_{} {}

@@ -44,16 +44,8 @@ void WriteLn(std::string_view text) {
   Check(host().Write(line));
 }
 
-void WriteChar(char c) {
-  Check(host().Write(std::string_view(&c, 1)));
-}
-
 void WriteInt(std::int64_t v) {
   Check(host().Write(std::to_string(v)));
-}
-
-void WriteReal(Ext v, int decimals) {
-  Check(host().Write(FixedText(v, decimals)));
 }
 
 std::uint32_t ReadUnsigned() {

@@ -8,17 +8,13 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "rt/ext.h"
 #include "rt/sink.h"
 
 namespace rt {
 
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
-void WriteChar(char c);
 void WriteInt(std::int64_t v);
-// A real with `decimals` digits after the point (see FixedText).
-void WriteReal(Ext v, int decimals);
 
 // Reads a number: blanks, control characters and empty lines are skipped, the number's
 // text runs to the next blank or line end, the rest of its line is discarded.  Text that

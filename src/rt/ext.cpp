@@ -123,14 +123,6 @@ Ext Ext::FromDouble(double d) {
   return {negative, m << shift, e - shift};
 }
 
-Ext Ext::FromInt(std::int64_t v) {
-  if (v == 0) return {};
-  const bool negative = v < 0;
-  std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  const int shift = std::countl_zero(m);
-  return {negative, m << shift, -shift};
-}
-
 Ext Divide(Ext x, Ext y) {
   if (y.IsZero()) RunError(x.IsZero() ? kInvalidRealOp : kDivisionByZero);
   const bool negative = x.negative != y.negative;

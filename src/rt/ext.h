@@ -19,7 +19,6 @@ struct Ext {
   int exponent = 0;               // value = significand * 2^exponent
 
   static Ext FromDouble(double d);
-  static Ext FromInt(std::int64_t v);
   bool IsZero() const { return significand == 0; }
 };
 
@@ -36,8 +35,5 @@ std::int64_t RoundEven(Ext x);
 // leading zeros, "0" for a zero integer part.  The exact value is brought to
 // `decimals` digits with halves going away from zero (9.9996 gives "10.000").
 std::string FixedText(Ext x, int decimals);
-inline std::string FixedText(double d, int decimals) {
-  return FixedText(Ext::FromDouble(d), decimals);
-}
 
 }  // namespace rt

@@ -22,10 +22,6 @@ void TextOut::Write(std::string_view text) {
   if (pending_.size() >= kChunk) Flush();
 }
 
-void TextOut::WriteChar(char c) {
-  Write(std::string_view(&c, 1));
-}
-
 void TextOut::WriteUnsigned(std::uint64_t v) {
   Write(std::to_string(v));
 }

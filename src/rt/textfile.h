@@ -26,7 +26,6 @@ class TextOut final : public Sink {
   // keeps them until the first bytes go out: the first 64 KiB written, or Close.
   explicit TextOut(std::string_view name);
   void Write(std::string_view text) override;
-  void WriteChar(char c);
   void WriteUnsigned(std::uint64_t v);
   void WriteReal(Ext v, int decimals);
   // `text`, then CR LF.

@@ -11,8 +11,11 @@
 namespace quorvel {
 namespace {
 
-// Every line of the box is 67 columns wide, its closing "*" in column 67.
+// Every line of the box is 67 columns wide, its closing "*" in column 67; the box has 13
+// lines, and it scrolls over a screen of 25 rows.
 constexpr std::size_t kBoxWidth = 67;
+constexpr std::uint16_t kBoxLines = 13;
+constexpr std::uint16_t kScreenRows = 25;
 constexpr std::uint32_t kFramePause = 600;
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -43,11 +46,12 @@ void ShowFrame(const std::string& frame) {
 }  // namespace
 
 // The farewell box in 37 frames on a 25-row screen: it rises from the bottom edge one
-// line per frame (J empty lines, then as many box lines as fit above row 25), stands
-// whole at the top, and leaves over the top edge one line per frame.
+// line per frame (J empty lines, then as many box lines as fit above the last row) in
+// 24 frames, stands whole at the top in one, and leaves over the top edge one line per
+// frame in 12.
 void ENDADV() {
   rt::Frame frame{"ENDADV"};
-  rt::Array<std::string, 1, 13> MSG;
+  rt::Array<std::string, 1, kBoxLines> MSG;
   MSG[1] = txt::BOX_STARS;
   MSG[2] = txt::BOX_BLANK;
   MSG[3] = txt::FAREWELL_3;
@@ -63,11 +67,11 @@ void ENDADV() {
   MSG[13] = txt::BOX_STARS;
 
   std::string text;
-  for (std::uint16_t J = 24; J >= 1; --J) {
+  for (std::uint16_t J = kScreenRows - 1; J >= 1; --J) {
     text.clear();
     for (std::uint16_t i = 1; i <= J; ++i) text += kLineEnd;
-    for (std::uint16_t K = 1; K <= 25 - J; ++K) {
-      if (K <= 13) {
+    for (std::uint16_t K = 1; K <= kScreenRows - J; ++K) {
+      if (K <= kBoxLines) {
         text += MSG[K];
         text += kLineEnd;
       }
@@ -76,15 +80,15 @@ void ENDADV() {
   }
 
   text.clear();
-  for (std::uint16_t K = 1; K <= 13; ++K) {
+  for (std::uint16_t K = 1; K <= kBoxLines; ++K) {
     text += MSG[K];
     text += kLineEnd;
   }
   ShowFrame(text);
 
-  for (std::uint16_t J = 1; J <= 12; ++J) {
+  for (std::uint16_t J = 1; J <= kBoxLines - 1; ++J) {
     text.clear();
-    for (std::uint16_t L = J + 1; L <= 13; ++L) {
+    for (std::uint16_t L = J + 1; L <= kBoxLines; ++L) {
       text += MSG[L];
       text += kLineEnd;
     }

@@ -10,10 +10,19 @@
 
 namespace quorvel {
 
-// Workload size; TEST sets it to 1000.
+// The largest number a count holds (HE, CHOICE, SYSMSGNUM are 16-bit words).
+inline constexpr std::uint16_t kLargestCount = 0xFFFF;
+// The size TEST gives the workload, and the most elements the workload's sequences hold.
+inline constexpr std::int32_t kWorkloadSize = 1000;
+inline constexpr std::int32_t kWorkloadRoom = 10000;
+// The system-information lines besides one per processor: the processor count before
+// them and the two memory lines after.
+inline constexpr std::int32_t kLinesBesideProcessors = 3;
+
+// Workload size; TEST sets it to kWorkloadSize.
 inline std::int32_t N = 0;
 // Reference sequence of the workload, elements 1..N.
-inline rt::Array<std::int32_t, 1, 10000> NUM;
+inline rt::Array<std::int32_t, 1, kWorkloadRoom> NUM;
 // Declared core count.
 inline std::uint16_t HE = 0;
 // The menu choice.
@@ -23,7 +32,7 @@ inline std::uint16_t SYSMSGNUM = 0;
 // Read buffer of the system-information capture.
 inline std::string SYS;
 // Captured system-information lines, indexed from 1.  After every START it holds at
-// least HE+3 of them (those the capture did not fill are empty).
+// least HE + kLinesBesideProcessors of them (those the capture did not fill are empty).
 inline rt::List<std::string> SYSMSG{12};
 // Average time per core of the last test, in seconds.
 inline double TIMECLASS = 0;

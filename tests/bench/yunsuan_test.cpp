@@ -16,7 +16,7 @@ using testing_support::ProgramScope;
 struct Recorder {
   std::vector<std::vector<std::int32_t>> copies;
   std::vector<bool> outcomes;
-  void Swapped(const rt::Array<std::int32_t, 1, 10000>& temp) {
+  void Swapped(const rt::Array<std::int32_t, 1, quorvel::kWorkloadRoom>& temp) {
     std::vector<std::int32_t> copy;
     for (std::int32_t i = 1; i <= N; ++i) copy.push_back(temp[i]);
     copies.push_back(copy);
@@ -53,7 +53,7 @@ GTEST_TEST(Yunsuan, ThousandElementsSwapNTimesNMinusOneAndLeaveTheReference) {
   SetReference(1000);
   struct Counter {
     long swaps = 0;
-    void Swapped(const rt::Array<std::int32_t, 1, 10000>&) { ++swaps; }
+    void Swapped(const rt::Array<std::int32_t, 1, quorvel::kWorkloadRoom>&) { ++swaps; }
     void Compared(bool) {}
   };
   for (int call = 0; call < 2; ++call) {  // each call starts from a fresh copy

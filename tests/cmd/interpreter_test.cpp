@@ -220,6 +220,33 @@ TEST_F(InterpreterTest, AnUnknownCommand) {
             Gbk("'frobnicate' 不是内部或外部命令，也不是可运行的程序\r\n或批处理文件。\r\n"));
 }
 
+// Each command answers to its names, in any case, and to nothing else.
+TEST_F(InterpreterTest, CommandsAnswerToTheirNamesInAnyCase) {
+  struct Case {
+    const char* line;
+    int status;
+    bool removed;  // the file a.txt
+  };
+  const Case cases[] = {
+      {"del /q a.txt", 0, true},
+      {"DEL /q a.txt", 0, true},
+      {"erase /q a.txt", 0, true},
+      {"Erase /q a.txt", 0, true},
+      {"dele /q a.txt", rt::kCommandNotFound, false},
+      {"erases /q a.txt", rt::kCommandNotFound, false},
+      {"ECHO x", 0, false},
+      {"Title x", 0, false},
+      {"ATTRIB a.txt", 0, false},
+      {"CALL del /q a.txt", 0, true},
+      {"calls del /q a.txt", rt::kCommandNotFound, false},
+  };
+  for (const Case& c : cases) {
+    dir_.Put("a.txt", "x");
+    EXPECT_EQ(Run(c.line), c.status) << c.line;
+    EXPECT_EQ(std::filesystem::exists("a.txt"), !c.removed) << c.line;
+  }
+}
+
 TEST_F(InterpreterTest, CallRunsABatchFileQuietlyAfterEchoOff) {
   dir_.Put("set.bat", Gbk("@echo off\r\ntitle 标题\r\necho @ >>c:\\cputest.dat\r\n"));
   EXPECT_EQ(Run("call set.bat"), 0);

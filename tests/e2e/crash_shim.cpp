@@ -7,7 +7,9 @@
 //   QUORVEL_SHIM_MODE     "kill": that call, of any kind, ends the whole run (SIGKILL to
 //                         the process group) before it is made;
 //                         "enospc": only writes to plain files are counted, and that
-//                         one fails with ENOSPC
+//                         one fails with ENOSPC;
+//                         "eio": only reads of plain files are counted, and that one
+//                         fails with EIO
 //   QUORVEL_SHIM_LOG      a file that gets one line for the call that went wrong: its
 //                         kind and the file's path; with QUORVEL_SHIM_AT 0, one line
 //                         for every call counted, in order
@@ -36,7 +38,8 @@ namespace {
 
 std::uint64_t* count_ = nullptr;
 std::uint64_t at_ = 0;
-bool enospc_ = false;
+enum class Mode { kKill, kEnospc, kEio };
+Mode mode_ = Mode::kKill;
 
 template <typename F>
 F Real(const char* name) {
@@ -49,7 +52,8 @@ __attribute__((constructor)) void Start() {
   const char* mode = std::getenv("QUORVEL_SHIM_MODE");
   if (counter == nullptr || at == nullptr) return;
   at_ = std::strtoull(at, nullptr, 10);
-  enospc_ = mode != nullptr && std::strcmp(mode, "enospc") == 0;
+  if (mode != nullptr && std::strcmp(mode, "enospc") == 0) mode_ = Mode::kEnospc;
+  if (mode != nullptr && std::strcmp(mode, "eio") == 0) mode_ = Mode::kEio;
   static auto real_open = Real<int (*)(const char*, int, ...)>("open");
   const int fd = real_open(counter, O_RDWR | O_CLOEXEC);
   if (fd < 0) return;
@@ -81,7 +85,7 @@ std::string_view FdPath(int fd, char (&buffer)[4096]) {
 
 // Counts a call in "kill" mode; the chosen one ends the run.
 void Changing(const char* kind, const char* path) {
-  if (count_ == nullptr || enospc_) return;
+  if (count_ == nullptr || mode_ != Mode::kKill) return;
   const std::uint64_t n = __atomic_add_fetch(count_, 1, __ATOMIC_SEQ_CST);
   if (at_ == 0) Log(kind, path);
   if (n != at_) return;
@@ -91,7 +95,7 @@ void Changing(const char* kind, const char* path) {
 }
 
 void ChangingFd(const char* kind, int fd) {
-  if (count_ == nullptr || enospc_) return;
+  if (count_ == nullptr || mode_ != Mode::kKill) return;
   char path[4096];
   FdPath(fd, path);
   Changing(kind, path);
@@ -100,6 +104,16 @@ void ChangingFd(const char* kind, int fd) {
 bool IsPlainFile(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Counts a call in "enospc" or "eio" mode; true for the chosen one, which then fails.
+bool Fails(const char* kind, int fd) {
+  const std::uint64_t n = __atomic_add_fetch(count_, 1, __ATOMIC_SEQ_CST);
+  char path[4096];
+  if (at_ == 0) Log(kind, FdPath(fd, path).data());
+  if (n != at_) return false;
+  Log(kind, FdPath(fd, path).data());
+  return true;
 }
 
 bool Writes(int flags) {
@@ -153,18 +167,23 @@ int creat(const char* path, mode_t mode) {
 ssize_t write(int fd, const void* data, size_t size) {
   static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
   if (count_ != nullptr && IsPlainFile(fd)) {
-    if (enospc_) {
-      const std::uint64_t n = __atomic_add_fetch(count_, 1, __ATOMIC_SEQ_CST);
-      char path[4096];
-      if (at_ == 0) Log("write", FdPath(fd, path).data());
-      if (n == at_) {
-        Log("write", FdPath(fd, path).data());
+    if (mode_ == Mode::kEnospc) {
+      if (Fails("write", fd)) {
         errno = ENOSPC;
         return -1;
       }
     } else {
       ChangingFd("write", fd);
     }
+  }
+  return real(fd, data, size);
+}
+
+ssize_t read(int fd, void* data, size_t size) {
+  static auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
+  if (count_ != nullptr && mode_ == Mode::kEio && IsPlainFile(fd) && Fails("read", fd)) {
+    errno = EIO;
+    return -1;
   }
   return real(fd, data, size);
 }

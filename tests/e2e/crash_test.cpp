@@ -1,11 +1,13 @@
 // The program killed at every call that changes a file, and every write to a file
 // failing with a full disk, during a start, a new core count (choice 3) and a save: the
 // core count and the result file are left old or new, never a part, and the next start
-// goes on from them.  A library preloaded into both programs (crash_shim.cpp) counts the
-// calls and makes the chosen one go wrong.
+// goes on from them; and a batch file whose read fails part-way.  A library preloaded
+// into both programs (crash_shim.cpp) counts the calls and makes the chosen one go wrong.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/fixed_report.h"
 #include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "support/pty_process.h"
@@ -61,6 +64,14 @@ class Place {
     fs::remove_all(root_, ignored);
   }
 
+  // From now on, runs the programs so that every run shows and saves the same figures
+  // (see fixed_report.h).
+  void FixFigures() {
+    program_ = testing_support::PlaceProgramsWithFixedReport(root_ + "/bin");
+    preload_ += ":" + testing_support::SteppedClockLibrary();
+    clock_ = testing_support::SteppedClock();
+  }
+
   // Drive C with the count "1" stored, hidden and system, and the earlier result in
   // the current folder.
   void Arrange() {
@@ -84,17 +95,15 @@ class Place {
     const std::string log = root_ + "/log";
     WriteBytes(counter, std::string(8, '\0'));
     fs::remove(log);
-    PtyProcess p(
-        {.program = testing_support::BinaryDir() + "/quorvel",
-         .env = {"HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "TMPDIR=" + root_ + "/tmp",
-                 "LC_ALL=C.UTF-8", std::string("LD_PRELOAD=") + QUORVEL_CRASH_SHIM,
-                 "QUORVEL_SHIM_COUNTER=" + counter, "QUORVEL_SHIM_LOG=" + log,
-                 "QUORVEL_SHIM_AT=" + std::to_string(at), "QUORVEL_SHIM_MODE=" + std::string(mode),
-                 // the shim comes before the sanitizers' runtime, which is
-                 // told not to mind
-                 "ASAN_OPTIONS=verify_asan_link_order=0"},
-         .cwd = cwd_,
-         .close_stdin = steps.empty()});
+    std::vector<std::string> env = {
+        "HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "TMPDIR=" + root_ + "/tmp",
+        "LC_ALL=C.UTF-8",
+        "LD_PRELOAD=" + preload_, "QUORVEL_SHIM_COUNTER=" + counter, "QUORVEL_SHIM_LOG=" + log,
+        "QUORVEL_SHIM_AT=" + std::to_string(at), "QUORVEL_SHIM_MODE=" + std::string(mode),
+        // the shim comes before the sanitizers' runtime, which is told not to mind
+        "ASAN_OPTIONS=verify_asan_link_order=0"};
+    if (!clock_.empty()) env.push_back("FAKETIME=" + clock_);
+    PtyProcess p({.program = program_, .env = env, .cwd = cwd_, .close_stdin = steps.empty()});
     for (std::size_t i = 0; i < steps.size(); ++i) {
       if (!p.WaitFor(steps[i].text, steps[i].timeout)) break;
       if (count_at) count_at(i, Calls(counter));
@@ -158,6 +167,9 @@ class Place {
   std::string root_;
   std::string cwd_;
   std::string drive_;
+  std::string program_ = testing_support::BinaryDir() + "/quorvel";
+  std::string preload_ = QUORVEL_CRASH_SHIM;
+  std::string clock_;  // FAKETIME, when set
 };
 
 const std::vector<Step> kNewCount = {
@@ -196,7 +208,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfAStartTheCountStays) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
     const Outcome o = place.Run("kill", k, {});
-    EXPECT_EQ(o.status, -1) << o.terminal;
+    EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
     EXPECT_EQ(place.StoredCount(), 1) << o.failed;
     ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(1));
   }
@@ -215,25 +227,19 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfANewCountTheCountIsOldOrNew) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
     const Outcome o = place.Run("kill", k, kNewCount);
-    EXPECT_EQ(o.status, -1) << o.terminal;
+    EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
     const long count = place.StoredCount();
     EXPECT_TRUE(count == 1 || count == 2) << count << " " << o.failed;
     ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(count));
   }
 }
 
-// The first and last lines of a result file.
-std::pair<std::string, std::string> Ends(const std::string& bytes) {
-  const auto first = bytes.find("\r\n");
-  const auto last = bytes.rfind("\r\n", bytes.size() - 3);
-  if (first == std::string::npos || last == std::string::npos) return {};
-  return {bytes.substr(0, first), bytes.substr(last)};
-}
-
 // Each kill costs a test run of ten timed runs: only the calls of the save itself are
-// tried.
+// tried.  Every run saves the same figures, so the file left is the old one or that of
+// the run that was not killed, byte for byte.
 GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
   Place place;
+  place.FixFigures();
   place.Arrange();
   std::uint64_t before_save = 0;
   const Outcome all = place.Run("kill", 0, kSave, [&](std::size_t step, std::uint64_t calls) {
@@ -248,11 +254,8 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
     const Outcome o = place.Run("kill", k, kSave);
-    EXPECT_EQ(o.status, -1) << o.terminal;
-    const std::string left = ReadBytes(place.result());
-    if (left != kOldResult) {
-      EXPECT_EQ(Ends(left), Ends(whole)) << o.failed;
-    }
+    EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
+    EXPECT_THAT(ReadBytes(place.result()), testing::AnyOf(kOldResult, whole)) << o.failed;
   }
 }
 
@@ -297,6 +300,59 @@ GTEST_TEST(Crash, AFullDiskAtTheNewCountOrTheSaveKeepsTheOldFile) {
   EXPECT_EQ(save.failed.substr(save.failed.rfind('/') + 1, 2), ". ") << save.failed;
   EXPECT_EQ(ReadBytes(place.result()), kOldResult);
   EXPECT_EQ(place.DotFiles(), std::vector<std::string>{});
+}
+
+// A batch file whose read fails after its first part runs none of its lines: quorvel-cmd
+// says it could not read it and ends with 1.
+GTEST_TEST(Crash, ABatchFileWhoseReadFailsPartWayRunsNoLine) {
+  const std::string root = testing_support::MakeTempDir();
+  const std::string drive = root + "/xdg/quorvel/drive_c";
+  fs::create_directories(drive);
+  std::string batch = "@echo off\r\necho ran>>c:\\ran.txt\r\n";
+  while (batch.size() < 3 * 4096) batch += "rem a line that only fills the file\r\n";
+  batch += "echo last>>c:\\ran.txt\r\n";
+  WriteBytes(drive + "/big.bat", batch);
+
+  // Runs the batch with read `at` of a plain file failing (0: none): quorvel-cmd's exit
+  // status, and what it showed in `terminal`.
+  auto run = [&](std::uint64_t at, std::string& terminal) {
+    WriteBytes(root + "/counter", std::string(8, '\0'));
+    fs::remove(root + "/log");
+    PtyProcess p(
+        {.program = testing_support::BinaryDir() + "/quorvel-cmd",
+         .args = {"/c", "call c:\\big.bat"},
+         .env = {"XDG_DATA_HOME=" + root + "/xdg", "LC_ALL=C.UTF-8",
+                 std::string("LD_PRELOAD=") + QUORVEL_CRASH_SHIM,
+                 "QUORVEL_SHIM_COUNTER=" + root + "/counter", "QUORVEL_SHIM_LOG=" + root + "/log",
+                 "QUORVEL_SHIM_AT=" + std::to_string(at), "QUORVEL_SHIM_MODE=eio",
+                 "ASAN_OPTIONS=verify_asan_link_order=0"},
+         .cwd = root});
+    const int status = p.Wait(10s);
+    terminal = p.terminal();
+    return status;
+  };
+
+  std::string terminal;
+  ASSERT_EQ(run(0, terminal), 0) << terminal;
+  ASSERT_EQ(ReadBytes(drive + "/ran.txt"), "ran\r\nlast\r\n");
+  // The number of the batch file's second read.
+  const std::string trace = ReadBytes(root + "/log");
+  const std::string batch_read = "read " + drive + "/big.bat\n";
+  std::uint64_t n = 0, second = 0, seen = 0;
+  for (std::size_t at = 0; at < trace.size() && second == 0;) {
+    const auto end = trace.find('\n', at) + 1;
+    ++n;
+    if (trace.compare(at, end - at, batch_read) == 0 && ++seen == 2) second = n;
+    at = end;
+  }
+  ASSERT_NE(second, 0u) << trace;
+
+  fs::remove(drive + "/ran.txt");
+  EXPECT_EQ(run(second, terminal), 1) << terminal;
+  EXPECT_EQ(ReadBytes(root + "/log"), batch_read);
+  EXPECT_THAT(terminal, testing::HasSubstr("系统无法从指定的设备上读取。"));
+  EXPECT_FALSE(fs::exists(drive + "/ran.txt"));
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@
 
 #include "host/codes.h"
 #include "host/posix/attributes.h"
-#include "rt/runerror.h"
 #include "support/fake_host.h"
 #include "support/lacking.h"
 #include "support/pty_process.h"
@@ -139,14 +138,23 @@ std::optional<Listing> ListFolder(const std::string& folder) {
   return listing;
 }
 
+// Where each procedure stands in a stop report.
+const std::map<std::string, std::string> kLocations = {
+    {"main", "$0040F200"},      {"START", "$0044B630"},  {"STARTSCREEN", "$004200D0"},
+    {"CORECOUNT", "$00493C70"}, {"WIZARD", "$00432200"}, {"SYSINFO", "$004777A0"},
+    {"CAPTURE", "$004FA820"},   {"MENU", "$00402E70"},   {"SETCPU", "$00409490"},
+    {"TEST", "$004749E0"},      {"CLASS", "$0047F4D0"},  {"PRINT", "$0043B5E0"}};
+
 // What the program writes to standard output when it stops with `code` inside the
-// procedures `levels`, outermost first.
+// procedures `levels`, outermost first: the innermost one's location in the first line
+// and again in the second, then the levels above it, and an empty line.
 std::string StopReport(int code, const std::vector<std::string>& levels) {
-  std::deque<rt::Frame> frames;
-  for (const std::string& name : levels) frames.emplace_back(name);
-  std::string text;
-  for (const std::string& line : rt::RunErrorReport(code)) text += line + "\r\n";
-  return text;
+  std::string text =
+      "Runtime error " + std::to_string(code) + " at " + kLocations.at(levels.back()) + "\r\n";
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    text += "  " + kLocations.at(*level) + "\r\n";
+  }
+  return text + "\r\n";
 }
 
 // Which command interpreter lies beside quorvel.

@@ -2,10 +2,8 @@
 // compared with the pictures in screens/posix.
 //
 // The session's screens are the same on every machine and in every run: the clock steps
-// by 0.75 s at every reading (libfaketime), so that each test run takes 0.75 s, and the
-// system-information report, the one part of the screen that tells machines apart, is a
-// fixed one (systeminfo_report.txt), made by a stand-in that hands every other command
-// line to the real quorvel-cmd.
+// by 0.75 s at every reading and the system-information report, the one part of the
+// screen that tells machines apart, is a fixed one (see fixed_report.h).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +14,7 @@
 #include <vector>
 
 #include "e2e/farewell.h"
-#include "e2e/score_lines.h"
+#include "e2e/fixed_report.h"
 #include "host/encoding.h"
 #include "support/environment.h"
 #include "support/pty_process.h"
@@ -78,31 +76,6 @@ std::vector<std::size_t> FrameEnds(const std::string& stream, std::size_t from) 
   return {clears.begin() + 1, clears.end()};
 }
 
-// A folder with quorvel and, beside it, the stand-in for quorvel-cmd that answers
-// systeminfo with the fixed report; `home` is the current folder and holds drive C.
-std::string PlacePrograms(const std::string& home) {
-  const std::string built = testing_support::BinaryDir();
-  const std::string bin = home + "/bin";
-  fs::create_directory(bin);
-  fs::copy_file(built + "/quorvel", bin + "/quorvel");
-  fs::copy_file(built + "/quorvel-cmd", bin + "/quorvel-cmd.real");
-  // Its lines end with CR LF, as the interpreter writes them.
-  std::string report;
-  for (const char c : rt::Utf8ToGbk(testing_support::ReadBytes(std::string(QUORVEL_SCREENS_DIR) +
-                                                               "/systeminfo_report.txt"))) {
-    if (c == '\n') report += '\r';
-    report += c;
-  }
-  testing_support::WriteBytes(bin + "/report.txt", report);
-  testing_support::WriteBytes(
-      bin + "/quorvel-cmd",
-      "#!/bin/sh\n"
-      "case \"$2\" in systeminfo*) exec cat \"${0%/*}/report.txt\" >test.txt ;; esac\n"
-      "exec \"${0%/*}/quorvel-cmd.real\" \"$@\"\n");
-  fs::permissions(bin + "/quorvel-cmd", fs::perms(0755));
-  return bin + "/quorvel";
-}
-
 // Draws what the terminal received since the last look.
 void Look(Screen& screen, const PtyProcess& p, std::size_t& fed) {
   screen.Feed(std::string_view(p.terminal()).substr(fed));
@@ -116,9 +89,10 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   const std::string home = testing_support::MakeTempDir();
   const std::string tmp = home + "/tmp";
   fs::create_directory(tmp);
-  PtyProcess p({.program = PlacePrograms(home),
+  PtyProcess p({.program = testing_support::PlaceProgramsWithFixedReport(home + "/bin"),
                 .env = {"HOME=" + home, "XDG_DATA_HOME=", "TMPDIR=" + tmp, "LC_ALL=C.UTF-8",
-                        "LD_PRELOAD=" QUORVEL_FAKETIME, "FAKETIME=@2026-01-01 12:00:00 i0.75",
+                        "LD_PRELOAD=" + testing_support::SteppedClockLibrary(),
+                        "FAKETIME=" + testing_support::SteppedClock(),
                         // Under AddressSanitizer the clock library is loaded before it.
                         "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
                             ":verify_asan_link_order=0"},
@@ -202,11 +176,11 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
       << screen << "\nfile:\n"
       << file;
 
-  // The score, bar and grade follow from the figure shown.
-  if (const auto expected = testing_support::ExpectedScoreLines(figure)) {
-    EXPECT_EQ(score_line, expected->score);
-    EXPECT_EQ(grade_line, expected->grade);
-  }
+  // Each run took 0.75 s on the stepped clock: 350 / 0.75 points, a bar of 70 / 0.75
+  // rounded, and the best grade.
+  EXPECT_EQ(figure, "0.75");
+  EXPECT_EQ(score_line, "  您的CPU的得分为:" + std::string(93, '#') + " 466.667分");
+  EXPECT_EQ(grade_line, "  您的计算机运算性能评价为: 1级：极好 o(≧v≦)o~~好棒");
 }
 
 GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
@@ -217,9 +191,10 @@ GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
   ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
   p.Type("1a\r");
   EXPECT_EQ(p.Wait(10s), 106);
-  EXPECT_THAT(
-      p.standard_output(),
-      testing::MatchesRegex("Runtime error 106 at \\$[0-9A-F]{8}\r\n(  \\$[0-9A-F]{8}\r\n)+\r\n"));
+  // WIZARD, where it stopped, then CORECOUNT, START and main.
+  EXPECT_EQ(p.standard_output(),
+            "Runtime error 106 at $00432200\r\n  $00432200\r\n  $00493C70\r\n  $0044B630\r\n"
+            "  $0040F200\r\n\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "host/codes.h"
 #include "host/posix/attributes.h"
+#include "profile/command_lines.h"
 #include "profile/corecount.h"
 #include "quorvel_texts.h"
 #include "state/state.h"
@@ -28,10 +29,18 @@ class CoreCountTest : public testing::Test {
   void SetUp() override {
     // Commands go to the real quorvel-cmd; the file's bytes are taken when the check
     // takes the attributes off, right after the probe has run.
+    scope_.host.UseRealInterpreter();
     scope_.host.on_run = [this](std::string_view program, std::string_view arguments) {
       rt::SystemHost().Run(program, arguments);  // the real quorvel-cmd
-      if (arguments == "/c attrib -s -h c:\\cputest.dat") probed_ = ReadBytes(dat());
+      if (arguments == quorvel::kShowCoreCountFile) probed_ = ReadBytes(dat());
     };
+  }
+  // The command lines run since the last call, without the interpreter's name.
+  std::vector<std::string> TakeRuns() {
+    std::vector<std::string> lines;
+    for (const std::string& run : scope_.host.runs) lines.push_back(run.substr(run.find('|') + 1));
+    scope_.host.runs.clear();
+    return lines;
   }
   std::string dat() const { return drive_.DrivePath("cputest.dat"); }
   unsigned Attributes() const { return posix::GetAttributes(dat()); }
@@ -159,9 +168,44 @@ TEST_F(CoreCountTest, EveryCommandRunsWithTheDriveLockedAndNoPromptDoes) {
   EXPECT_EQ(Attributes(), posix::kHidden | posix::kSystem);
 }
 
+const std::string kProbe(quorvel::kCallProbeBatch);
+const std::string kDeleteProbe(quorvel::kDeleteProbeBatch);
+const std::string kShow(quorvel::kShowCoreCountFile);
+const std::string kHide(quorvel::kHideCoreCountFile);
+
+// The drive-C names are typed once in the command lines, once in the probe's text and
+// once as the names the program opens: each must be the same file.
+GTEST_TEST(DriveCNames, TheCommandLinesAndTheProbeNameTheFilesTheProgramOpens) {
+  const std::string dat(quorvel::kCoreCountFile);
+  const std::string bat(quorvel::kProbeBatch);
+  EXPECT_EQ(kProbe, "/c call " + bat);
+  EXPECT_EQ(kDeleteProbe, "/c del /q " + bat);
+  EXPECT_EQ(kShow, "/c attrib -s -h " + dat);
+  EXPECT_EQ(kHide, "/c attrib +s +h  " + dat);
+  EXPECT_EQ(std::string(txt::PROBE_APPEND), "@echo @ >>" + dat);
+}
+
+// An instance alone runs the same command lines whether or not it asks: the attributes
+// come off once, before the prompt, and on again at the end.
+TEST_F(CoreCountTest, AnInstanceAloneRunsEachCommandLineOnce) {
+  using Lines = std::vector<std::string>;
+  std::remove(dat().c_str());
+  scope_.host.input = {"4", "4"};
+  quorvel::CORECOUNT();  // the wizard
+  EXPECT_EQ(TakeRuns(), (Lines{kProbe, kDeleteProbe, kShow, kHide}));
+  quorvel::CORECOUNT();  // the count stored
+  EXPECT_EQ(TakeRuns(), (Lines{kProbe, kDeleteProbe, kShow, kHide}));
+  scope_.host.input = {"2", "2"};
+  quorvel::SETCPU();
+  EXPECT_EQ(TakeRuns(), (Lines{kShow, kHide}));
+  EXPECT_EQ(ReadBytes(dat()), "2\r\n");
+}
+
 // While a prompt waits, another instance may hide the core-count file again (its own
-// start ends so); the count entered is stored all the same.
+// start ends so): the attributes come off once more, and the count entered is stored
+// all the same.
 TEST_F(CoreCountTest, ACountEnteredWhileAnotherInstanceHidTheFileIsStored) {
+  using Lines = std::vector<std::string>;
   WriteBytes(dat(), "4\r\n");
   posix::SetAttributes(dat(), posix::kHidden | posix::kSystem);
   scope_.host.on_read = [this] { posix::SetAttributes(dat(), posix::kHidden | posix::kSystem); };
@@ -169,11 +213,13 @@ TEST_F(CoreCountTest, ACountEnteredWhileAnotherInstanceHidTheFileIsStored) {
   quorvel::SETCPU();
   EXPECT_EQ(ReadBytes(dat()), "2\r\n");
   EXPECT_EQ(Attributes(), posix::kHidden | posix::kSystem);
+  EXPECT_EQ(TakeRuns(), (Lines{kShow, kShow, kHide}));
 
   std::remove(dat().c_str());
   scope_.host.input = {"3", "3"};
-  quorvel::CORECOUNT();  // the wizard
+  quorvel::CORECOUNT();  // the wizard: the probe's mark, hidden meanwhile
   EXPECT_EQ(ReadBytes(dat()), "3\r\n");
+  EXPECT_EQ(TakeRuns(), (Lines{kProbe, kDeleteProbe, kShow, kShow, kHide}));
 }
 
 }  // namespace

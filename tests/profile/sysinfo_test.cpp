@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host/codes.h"
+#include "host/encoding.h"
 #include "profile/sysinfo.h"
 #include "state/state.h"
 #include "support/program_scope.h"
@@ -33,6 +35,10 @@ class CaptureTest : public testing::Test {
       if (args == "/c del /q test.txt") std::remove(drive_.Path("test.txt").c_str());
     };
     quorvel::SYSINFO();
+    return Shown();
+  }
+  // The lines shown so far.
+  std::vector<std::string> Shown() const {
     std::vector<std::string> lines;
     const std::string& out = scope_.host.output;
     for (std::size_t at = 0; at < out.size();) {
@@ -88,6 +94,39 @@ TEST_F(CaptureTest, KeepsLongLinesTo255BytesAndCapturesOncePerRunAtTheCountersLi
   for (int i = 0; i < 3; ++i) Show(0, "");
   EXPECT_EQ(quorvel::SYSMSGNUM, 65535);
   EXPECT_EQ(scope_.host.runs.size(), 2u);  // no new capture at the 65536th start
+}
+
+// The positions the capture reads and the layout quorvel-cmd writes agree: from the
+// report the real quorvel-cmd makes of this machine, with the count of its processors
+// declared, the capture takes the processor lines and the two physical-memory lines.
+TEST_F(CaptureTest, TakesTheProcessorAndMemoryLinesOfQuorvelCmdsReport) {
+  scope_.host.UseRealInterpreter();
+  // A first run learns the machine's count from the line that says it.
+  quorvel::HE = 0;
+  quorvel::SYSINFO();
+  const std::string count_line = testing_support::Gbk("处理器:           安装了 ");
+  const std::string head = Shown().at(0);
+  ASSERT_TRUE(head.starts_with(count_line)) << rt::GbkToUtf8(head);
+  const int processors = std::stoi(head.substr(count_line.size()));
+  ASSERT_GT(processors, 0);
+
+  quorvel::ResetState();
+  quorvel::HE = static_cast<std::uint16_t>(processors);
+  scope_.host.output.clear();
+  quorvel::SYSINFO();
+  const Lines shown = Shown();
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(processors) + 3);
+  EXPECT_EQ(shown[0], head);
+  for (int k = 1; k <= processors; ++k) {
+    char number[16];
+    std::snprintf(number, sizeof number, "[%02d]: ", k);
+    EXPECT_TRUE(shown[k].starts_with(std::string(18, ' ') + number)) << rt::GbkToUtf8(shown[k]);
+  }
+  EXPECT_TRUE(shown[processors + 1].starts_with(testing_support::Gbk("物理内存总量:     ")))
+      << rt::GbkToUtf8(shown[processors + 1]);
+  EXPECT_TRUE(shown[processors + 2].starts_with(testing_support::Gbk("可用的物理内存:   ")))
+      << rt::GbkToUtf8(shown[processors + 2]);
+  EXPECT_EQ(ReadBytes(drive_.Path("test.txt")), "<absent>");
 }
 
 GTEST_TEST(Capture, MissingReportStopsWithCode2) {

@@ -6,7 +6,6 @@
 #include "rt/checked.h"
 #include "rt/runerror.h"
 #include "support/fake_host.h"
-#include "support/matchers.h"
 
 namespace {
 
@@ -56,14 +55,9 @@ GTEST_TEST(RunErrorReport, NamesEachCallingLevel) {
     FAIL();
   } catch (const Stopped& s) {
     EXPECT_EQ(s.code, rt::kBadNumber);
-    ASSERT_EQ(s.report.size(), 4u);
-    EXPECT_THAT(s.report[0],
-                testing_support::FullyMatches(R"(Runtime error 106 at \$[0-9A-F]{8})"));
-    const std::string failed_in = s.report[0].substr(s.report[0].size() - 8);
-    EXPECT_EQ(s.report[1], "  $" + failed_in);  // START, where the error came
-    EXPECT_THAT(s.report[2], testing_support::FullyMatches(R"(  \$[0-9A-F]{8})"));
-    EXPECT_NE(s.report[2].substr(3), failed_in);  // main, the level above
-    EXPECT_EQ(s.report[3], "");
+    // START, where the error came, twice; then main, the level above.
+    EXPECT_EQ(s.report, (std::vector<std::string>{"Runtime error 106 at $0044B630", "  $0044B630",
+                                                  "  $0040F200", ""}));
   }
 }
 

@@ -64,11 +64,9 @@ GTEST_TEST(Write, PutsItemsSideBySideAndEndsLinesWithCrLf) {
   HostScope scope;
   rt::Write("a");
   rt::WriteInt(-12);
-  rt::WriteChar('#');
-  rt::WriteReal(rt::Ext::FromDouble(0.5), 2);
   rt::WriteLn("x");
   rt::WriteLn();
-  EXPECT_EQ(scope.host.output, "a-12#0.50x\r\n\r\n");
+  EXPECT_EQ(scope.host.output, "a-12x\r\n\r\n");
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ struct TextCase {
 class FixedTextTable : public testing::TestWithParam<TextCase> {};
 
 TEST_P(FixedTextTable, Writes) {
-  EXPECT_EQ(FixedText(GetParam().value, GetParam().decimals), GetParam().text) << GetParam().value;
+  EXPECT_EQ(FixedText(Ext::FromDouble(GetParam().value), GetParam().decimals), GetParam().text)
+      << GetParam().value;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "support/fake_host.h"
 
@@ -28,7 +30,8 @@ GTEST_TEST(HeapOverflow, StopsWithTheRunTimeError) {
     ADD_FAILURE() << "the allocation was made";
   } catch (const Stopped& s) {
     EXPECT_EQ(s.code, rt::kHeapOverflow);
-    EXPECT_EQ(s.report, rt::RunErrorReport(rt::kHeapOverflow));
+    EXPECT_EQ(s.report,
+              (std::vector<std::string>{"Runtime error 203 at $004777A0", "  $004777A0", ""}));
   } catch (const std::bad_alloc&) {
     ADD_FAILURE() << "std::bad_alloc instead of the error stop";
   }

@@ -61,13 +61,12 @@ TEST_F(TextFileTest, CreateTruncatesAndEndsLinesWithCrLf) {
   Put("old contents that are longer");
   rt::TextOut out(path_);
   out.Write("a");
-  out.WriteChar('b');
   out.WriteUnsigned(65535);
   out.WriteReal(rt::Ext::FromDouble(2.5), 3);
   out.WriteLn();
   out.WriteLn("z");
   out.Close();
-  EXPECT_EQ(Get(), "ab655352.500\r\nz\r\n");
+  EXPECT_EQ(Get(), "a655352.500\r\nz\r\n");
 }
 
 TEST_F(TextFileTest, MissingFileAndFolderStopWithTheirNumbers) {

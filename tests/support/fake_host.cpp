@@ -77,11 +77,16 @@ void FakeHost::UnlockDrive() {
   drive_locked = false;
 }
 
+bool FakeHost::IsHiddenOrSystem(std::string_view name) {
+  return hidden_or_system && hidden_or_system(name);
+}
+
 void FakeHost::UseRealInterpreter() {
   real_scratch_ = true;
   on_run = [](std::string_view program, std::string_view arguments) {
     rt::SystemHost().Run(program, arguments);
   };
+  hidden_or_system = [](std::string_view name) { return rt::SystemHost().IsHiddenOrSystem(name); };
 }
 
 std::string FakeHost::Screen() const {

@@ -46,6 +46,8 @@ class FakeHost : public rt::Host {
   std::function<void(std::string_view, std::string_view)> on_run;
   // Called before every line read, when set.
   std::function<void()> on_read;
+  // Answers IsHiddenOrSystem, when set; without it no file is hidden or system.
+  std::function<bool(std::string_view)> hidden_or_system;
   // Whether the drive lock is held, and whether it was held at any line read.
   bool drive_locked = false;
   bool read_while_locked = false;
@@ -63,9 +65,11 @@ class FakeHost : public rt::Host {
   // Like the system's lock within one instance: taking it while held is a fault.
   void LockDrive() override;
   void UnlockDrive() override;
+  bool IsHiddenOrSystem(std::string_view name) override;
 
-  // Hands every command run to the system's own host as well: the real command
-  // interpreter, in the system host's scratch folder, which becomes this host's too.
+  // Hands every command run to the system's own host as well, and asks it for the
+  // attributes: the real command interpreter on the real drive C, in the system host's
+  // scratch folder, which becomes this host's too.
   void UseRealInterpreter();
 
   // The output as UTF-8, for assertions that read like the screen.

@@ -127,7 +127,7 @@ int PtyProcess::Wait(std::chrono::milliseconds timeout) {
       ended_ = true;
       break;
     }
-    if (Clock::now() > deadline) return -1;
+    if (Clock::now() > deadline) return kTimedOut;
     Pump(std::chrono::milliseconds(50));
   }
   while (Pump(std::chrono::milliseconds(0))) {
@@ -136,7 +136,8 @@ int PtyProcess::Wait(std::chrono::milliseconds timeout) {
   for (ssize_t n; (n = read(stdout_pipe_, buffer, sizeof buffer)) > 0;) {
     stdout_.append(buffer, static_cast<std::size_t>(n));
   }
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  if (WIFSIGNALED(status_)) return KilledBy(WTERMSIG(status_));
+  return WEXITSTATUS(status_);
 }
 
 std::string BinaryDir() {

@@ -28,6 +28,13 @@ struct PtyOptions {
   bool raw = false;
 };
 
+// What PtyProcess::Wait gives for a program that did not exit: negative, so never an
+// exit status, and a time-out never reads as a kill.
+constexpr int KilledBy(int signal) {
+  return -signal;
+}
+inline constexpr int kTimedOut = -1000;  // below every signal's number
+
 class PtyProcess {
  public:
   explicit PtyProcess(const PtyOptions& options);
@@ -47,7 +54,8 @@ class PtyProcess {
   // Waits until the program has taken the terminal out of line mode, reading what it
   // shows meanwhile.  False when the time runs out or the program ends first.
   bool WaitForRawInput(std::chrono::milliseconds timeout);
-  // Waits for the program to end; its exit status, or -1 on a signal or time-out.
+  // Waits for the program to end: its exit status (0 to 255), KilledBy(signal) when a
+  // signal ended it, or kTimedOut when it was still running when the time ran out.
   int Wait(std::chrono::milliseconds timeout);
 
   // Everything the terminal received so far.

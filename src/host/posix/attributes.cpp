@@ -54,9 +54,14 @@ struct XattrValue {
   unsigned bits = 0;
 };
 
+// The room first given to user.DOSATTRIB's value (its text is a few bytes), and the
+// most it is given: a value beyond any Samba's counts as unreadable.
+constexpr std::size_t kXattrRoom = 256;
+constexpr std::size_t kXattrMaxRoom = 65536;
+
 XattrValue ReadXattr(const std::string& path) {
   XattrValue v;
-  std::vector<char> buffer(256);
+  std::vector<char> buffer(kXattrRoom);
   for (;;) {
     const ssize_t n = getxattr(path.c_str(), kXattrName, buffer.data(), buffer.size());
     if (n >= 0) {
@@ -64,7 +69,7 @@ XattrValue ReadXattr(const std::string& path) {
           ParseDosAttrib(std::string_view(buffer.data(), static_cast<std::size_t>(n)), v.bits);
       return v;
     }
-    if (errno != ERANGE || buffer.size() >= 65536) break;
+    if (errno != ERANGE || buffer.size() >= kXattrMaxRoom) break;
     buffer.resize(buffer.size() * 4);  // a long binary block behind the text
   }
   if (errno != ERANGE) v.err = errno;  // a value beyond any Samba's counts as unreadable

@@ -7,6 +7,7 @@
 #include <sys/auxv.h>
 #endif
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -16,7 +17,7 @@ namespace posix {
 
 std::string ExecutableFolder(const char* proc_link, const char* exec_name) {
   if (proc_link != nullptr) {
-    std::string path(4096, '\0');
+    std::string path(PATH_MAX, '\0');
     const ssize_t n = ::readlink(proc_link, path.data(), path.size());
     if (n > 0 && static_cast<std::size_t>(n) < path.size() && path[0] == '/') {
       path.resize(static_cast<std::size_t>(n));

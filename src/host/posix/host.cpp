@@ -22,6 +22,7 @@
 #include "host/encoding.h"
 #include "host/host.h"
 #include "host/line_splitter.h"
+#include "host/posix/attributes.h"
 #include "host/posix/escapes.h"
 #include "host/posix/executable.h"
 #include "host/posix/fd.h"
@@ -255,6 +256,11 @@ class PosixHost final : public rt::Host {
   }
 
   void UnlockDrive() override { lock_.reset(); }
+
+  bool IsHiddenOrSystem(std::string_view name) override {
+    std::string path;
+    return HostPath(name, path) == 0 && (GetAttributes(path) & (kHidden | kSystem)) != 0;
+  }
 
  private:
   // Makes the scratch folder, "quorvel-XXXXXX" (mode 0700) in the user's temporary

@@ -30,15 +30,20 @@ int MakeFolders(const std::string& path) {
   }
 }
 
+// The room for a password database entry where the system suggests none, and the most
+// it is given when an entry needs more.
+constexpr std::size_t kPasswordEntryRoom = 16384;
+constexpr std::size_t kPasswordEntryMaxRoom = std::size_t{1} << 20;
+
 // This user's home folder in the password database; empty when it has none there, or
 // none that is an absolute path.
 std::string PasswordHome() {
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : kPasswordEntryRoom);
   passwd entry{};
   passwd* found = nullptr;
   while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-         buffer.size() < (std::size_t{1} << 20)) {
+         buffer.size() < kPasswordEntryMaxRoom) {
     buffer.resize(buffer.size() * 2);
   }
   if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return "";

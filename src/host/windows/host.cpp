@@ -215,6 +215,12 @@ class WindowsHost final : public rt::Host {
     locked_ = false;
   }
 
+  bool IsHiddenOrSystem(std::string_view name) override {
+    const DWORD attributes = GetFileAttributesW(GbkToWide(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  }
+
  private:
   // Makes the scratch folder, "quorvel-PID-N" in the user's temporary folder (%TEMP%,
   // whose permissions only the user passes), unless it is made already; false where it

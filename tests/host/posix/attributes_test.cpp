@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "host/codes.h"
 #include "host/file.h"
+#include "host/host.h"
 #include "support/environment.h"
 #include "support/fake_host.h"
 #include "support/lacking.h"
@@ -201,6 +203,20 @@ GTEST_TEST(Attributes, Listing) {
   ASSERT_EQ(posix::ListAttributes("f.dat", bits), 0);
   EXPECT_EQ(bits, kArchive | kSystem | posix::kReadOnly);
   EXPECT_EQ(posix::ListAttributes("nothing.dat", bits), rt::kFileNotFound);
+}
+
+// The host answers for a program's file name from the attributes kept here.
+GTEST_TEST(Attributes, TheHostTellsAHiddenOrSystemFile) {
+  WorkDir dir;
+  const std::string path = dir.DrivePath("f.dat");
+  EXPECT_FALSE(rt::SystemHost().IsHiddenOrSystem("c:\\f.dat"));  // not there
+  testing_support::WriteBytes(path, "x");
+  const std::pair<unsigned, bool> cases[] = {
+      {0, false}, {kHidden, true}, {kSystem, true}, {kHidden | kSystem, true}};
+  for (const auto& [bits, hidden_or_system] : cases) {
+    ASSERT_EQ(posix::SetAttributes(path, bits), 0);
+    EXPECT_EQ(rt::SystemHost().IsHiddenOrSystem("c:\\f.dat"), hidden_or_system) << bits;
+  }
 }
 
 }  // namespace

@@ -10,16 +10,16 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "host/codes.h"
+#include "host/host.h"
 #include "host/windows/wide.h"
 #include "support/fake_host.h"
-#include "support/matchers.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using testing_support::FullyMatches;
 using testing_support::Gbk;
 
 std::wstring ProbePath() {
@@ -100,9 +100,8 @@ GTEST_TEST(WindowsHost, RedirectedInputArrivesAsGbkLines) {
 GTEST_TEST(WindowsHost, AnErrorStopReportsOnStandardOutputWithCrLf) {
   const Outcome o = RunProbe(L"stop");
   EXPECT_EQ(o.exit_code, static_cast<DWORD>(rt::kBadNumber));
-  EXPECT_THAT(
-      o.out,
-      FullyMatches(R"(Runtime error 106 at \$([0-9A-F]{8})\r\n  \$\1\r\n  \$[0-9A-F]{8}\r\n\r\n)"));
+  // MENU, where it stopped, and main above it.
+  EXPECT_EQ(o.out, "Runtime error 106 at $00402E70\r\n  $00402E70\r\n  $0040F200\r\n\r\n");
   EXPECT_EQ(o.err, "");
 }
 
@@ -193,6 +192,23 @@ GTEST_TEST(WindowsHost, TheConsoleShowsGbkWhateverItsCodePageAndClears) {
   // The first row and the cursor after writing, then the same after clearing.
   EXPECT_EQ(testing_support::ReadBytes(record), "选项：\n2,1\n\n0,0\n");
   std::filesystem::remove_all(folder);
+}
+
+// The host reads the file's own attributes; a file that is not there has neither.
+GTEST_TEST(WindowsHost, TellsAHiddenOrSystemFile) {
+  testing_support::WorkDir dir;
+  EXPECT_FALSE(rt::SystemHost().IsHiddenOrSystem("f.dat"));
+  dir.Put("f.dat", "x");
+  const std::pair<DWORD, bool> cases[] = {{FILE_ATTRIBUTE_NORMAL, false},
+                                          {FILE_ATTRIBUTE_READONLY, false},
+                                          {FILE_ATTRIBUTE_HIDDEN, true},
+                                          {FILE_ATTRIBUTE_SYSTEM, true},
+                                          {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, true}};
+  for (const auto& [attributes, hidden_or_system] : cases) {
+    ASSERT_TRUE(SetFileAttributesW(L"f.dat", attributes));
+    EXPECT_EQ(rt::SystemHost().IsHiddenOrSystem("f.dat"), hidden_or_system) << attributes;
+  }
+  SetFileAttributesW(L"f.dat", FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace
