@@ -356,12 +356,11 @@ std::string SystemReport(const HostFacts& f) {
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     const std::string index = (i < 9 ? "[0" : "[") + std::to_string(i + 1) + "]: ";
     // The processor's own number, as /sys counts it; its place where it gives none.
-    const auto number = Number(Field(cpus[i], "processor"));
-    const bool numbered = number && *number <= std::numeric_limits<unsigned>::max();
-    r.Line(
-        "",
-        index + Describe(cpus[i],
-                         numbered ? static_cast<unsigned>(*number) : static_cast<unsigned>(i), f));
+    const auto given = Number(Field(cpus[i], "processor"));
+    const unsigned number = given && *given <= std::numeric_limits<unsigned>::max()
+                                ? static_cast<unsigned>(*given)
+                                : static_cast<unsigned>(i);
+    r.Line("", index + Describe(cpus[i], number, f));
   }
 
   r.Line(txt::SI_BIOS, Bios(f));
