@@ -21,7 +21,11 @@ set(ENV{PKG_CONFIG_PATH} "")
 # The package's architecture, as dpkg names it.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
 
-if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND NOT EXISTS /proc/sys/fs/binfmt_misc/qemu-aarch64)
+set(QUORVEL_BINFMT_STATE "")
+if(EXISTS /proc/sys/fs/binfmt_misc/qemu-aarch64)
+  file(STRINGS /proc/sys/fs/binfmt_misc/qemu-aarch64 QUORVEL_BINFMT_STATE LIMIT_COUNT 1)
+endif()
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND NOT QUORVEL_BINFMT_STATE STREQUAL "enabled")
   find_program(QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
   if(QEMU_AARCH64)
     # The arm64 loader and libraries are the multiarch ones under /.
