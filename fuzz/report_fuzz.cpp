@@ -5,10 +5,13 @@
 // every label in its place with the value in column 19.
 //
 // Input: the facts as fields separated by NUL bytes, in this order: hostname,
-// os-release, kernel release, kernel version, machine, cpuinfo, cpu0's maximum kHz,
-// online processors (decimal), meminfo, system vendor, product name, BIOS vendor,
-// BIOS version, BIOS date, boot time ("Y M D h m s", none when empty), locale, time
-// zone, UTC offset in seconds (decimal, none when empty).  Missing fields are empty.
+// os-release, kernel release, kernel version, machine, cpuinfo, the maximum kHz of
+// cpu0, cpu1 … separated by ";", online processors (decimal), meminfo, system vendor,
+// product name, BIOS vendor, BIOS version, BIOS date, boot time ("Y M D h m s", none
+// when empty), locale, time zone, UTC offset in seconds (decimal, none when empty),
+// device-tree model, device-tree compatible (NUL bytes there as "\x01").  Missing
+// fields are empty.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +40,7 @@ std::vector<std::string> Fields(std::string_view data) {
     if (end == std::string_view::npos) break;
     data.remove_prefix(end + 1);
   }
-  fields.resize(18);
+  fields.resize(20);
   return fields;
 }
 
@@ -55,7 +58,12 @@ HostFacts Facts(const std::vector<std::string>& f) {
   h.kernel_version = f[3];
   h.machine = f[4];
   h.cpuinfo = f[5];
-  h.cpu_max_khz = f[6];
+  std::string_view clocks = f[6];
+  for (unsigned cpu = 0; !clocks.empty(); ++cpu) {
+    const auto end = clocks.find(';');
+    h.cpu_max_khz[cpu] = clocks.substr(0, end);
+    clocks.remove_prefix(end == std::string_view::npos ? clocks.size() : end + 1);
+  }
   // The host counts at most a few thousand processors; a larger count would only make
   // the fuzzer slow.
   unsigned online = 0;
@@ -81,6 +89,9 @@ HostFacts Facts(const std::vector<std::string>& f) {
   h.time_zone = f[16];
   long offset = 0;
   if (Parse(f[17], offset)) h.utc_offset_seconds = offset;
+  h.dt_model = f[18];
+  h.dt_compatible = f[19];
+  std::replace(h.dt_compatible.begin(), h.dt_compatible.end(), '\x01', '\0');
   return h;
 }
 

@@ -3,8 +3,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -65,6 +67,25 @@ std::optional<LocalTime> BootTime() {
   return std::nullopt;
 }
 
+// The highest clock of every processor that has one, by its number: cpuN's
+// cpufreq/cpuinfo_max_freq.
+std::map<unsigned, std::string> MaximumClocks() {
+  std::map<unsigned, std::string> clocks;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/sys/devices/system/cpu", error), end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= 3 || name.compare(0, 3, "cpu") != 0) continue;
+    unsigned number = 0;
+    const char* digits = name.data() + 3;
+    const auto [at, ec] = std::from_chars(digits, name.data() + name.size(), number);
+    if (ec != std::errc() || at != name.data() + name.size()) continue;  // cpufreq, cpuidle
+    std::string khz = ReadText((it->path() / "cpufreq/cpuinfo_max_freq").c_str());
+    if (!khz.empty()) clocks.emplace(number, std::move(khz));
+  }
+  return clocks;
+}
+
 }  // namespace
 
 HostFacts GatherHostFacts() {
@@ -82,7 +103,7 @@ HostFacts GatherHostFacts() {
   f.os_release = ReadText("/etc/os-release");
   if (f.os_release.empty()) f.os_release = ReadText("/usr/lib/os-release");
   f.cpuinfo = ReadText("/proc/cpuinfo");
-  f.cpu_max_khz = ReadText("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+  f.cpu_max_khz = MaximumClocks();
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   f.online_cpus = online > 0 ? static_cast<unsigned>(online) : 0;
   f.meminfo = ReadText("/proc/meminfo");
@@ -91,6 +112,8 @@ HostFacts GatherHostFacts() {
   f.bios_vendor = ReadText("/sys/class/dmi/id/bios_vendor");
   f.bios_version = ReadText("/sys/class/dmi/id/bios_version");
   f.bios_date = ReadText("/sys/class/dmi/id/bios_date");
+  f.dt_model = ReadText("/sys/firmware/devicetree/base/model");
+  f.dt_compatible = ReadText("/sys/firmware/devicetree/base/compatible");
   f.boot_time = BootTime();
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     if (const char* v = Env(name)) {

@@ -5,8 +5,8 @@
 
 namespace quorvel::cmd {
 
-// Reads the host's files (/proc, /sys/class/dmi/id, /etc/os-release), uname, the
-// boot time, the locale and the time zone.  What cannot be read stays empty.
+// Reads the host's files (/proc, /sys: DMI, the device tree, cpufreq; /etc/os-release),
+// uname, the boot time, the locale and the time zone.  What cannot be read stays empty.
 HostFacts GatherHostFacts();
 
 }  // namespace quorvel::cmd

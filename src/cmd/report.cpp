@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <vector>
 
+#include "cmd/arm_names.h"
 #include "host/encoding.h"
 #include "quorvel_texts.h"
 
@@ -77,13 +79,21 @@ std::string OsReleaseField(std::string_view text, std::string_view key) {
 // "name : value" fields of one processor's block in /proc/cpuinfo.
 using CpuBlock = std::map<std::string, std::string, std::less<>>;
 
-// The processors of /proc/cpuinfo, one block for each "processor" field; blocks
-// without one (the machine-wide lines some ARM kernels add) are left out.
-std::vector<CpuBlock> Processors(std::string_view cpuinfo) {
-  std::vector<CpuBlock> cpus;
+struct CpuInfo {
+  std::vector<CpuBlock> processors;  // one block for each "processor" field
+  CpuBlock machine;  // the blocks without one: machine-wide lines some ARM kernels add
+};
+
+CpuInfo ParseCpuInfo(std::string_view cpuinfo) {
+  CpuInfo info;
+  std::vector<CpuBlock>& cpus = info.processors;
   CpuBlock block;
   auto finish = [&] {
-    if (block.count("processor") != 0) cpus.push_back(std::move(block));
+    if (block.count("processor") != 0) {
+      cpus.push_back(std::move(block));
+    } else {
+      info.machine.merge(block);
+    }
     block.clear();
   };
   for (std::string_view line : Lines(cpuinfo)) {
@@ -97,7 +107,7 @@ std::vector<CpuBlock> Processors(std::string_view cpuinfo) {
     block.emplace(key, Trim(line.substr(colon + 1)));
   }
   finish();
-  return cpus;
+  return info;
 }
 
 std::string_view Field(const CpuBlock& cpu, std::string_view key) {
@@ -109,9 +119,15 @@ bool IsX86(std::string_view machine) {
   return machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86";
 }
 
-// ARM writes numbers such as the part as "0xd0c"; shown as "D0C".
-std::string HexDigits(std::string_view s) {
+std::string_view WithoutHexPrefix(std::string_view s) {
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
+  return s;
+}
+
+// ARM writes numbers such as the part as "0xd0c" or "0x022"; shown as "D0C" and "22".
+std::string HexDigits(std::string_view s) {
+  s = WithoutHexPrefix(s);
+  while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
   std::string out(s);
   for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -119,10 +135,21 @@ std::string HexDigits(std::string_view s) {
   return out;
 }
 
+// The maker of an ARM core from its implementer code ("0x41"); empty when not known.
+std::string_view Implementer(std::string_view code) {
+  code = WithoutHexPrefix(Trim(code));
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value, 16);
+  if (ec != std::errc() || end != code.data() + code.size()) return {};
+  return ArmImplementerName(value);
+}
+
 // One processor as Windows names it: "Intel64 Family 6 Model 85 Stepping 7
-// GenuineIntel ~2200 Mhz".  Parts the host does not give are left out.
-std::string Describe(const CpuBlock& cpu, const HostFacts& facts) {
-  const std::string_view vendor = Field(cpu, "vendor_id");
+// GenuineIntel ~2200 Mhz", "ARMv8 (64-bit) Family 8 Model D08 Revision 3 ARM ~1500 Mhz".
+// Parts the host does not give are left out.  `number` is the processor's number, under
+// which the host keeps its clock.
+std::string Describe(const CpuBlock& cpu, unsigned number, const HostFacts& facts) {
+  std::string_view vendor = Field(cpu, "vendor_id");
   std::string d;
   if (!Field(cpu, "cpu family").empty()) {
     d = vendor == "GenuineIntel" ? txt::SI_CPU_INTEL64
@@ -148,6 +175,7 @@ std::string Describe(const CpuBlock& cpu, const HostFacts& facts) {
       d += txt::SI_CPU_REVISION;
       d += Value(Field(cpu, "CPU revision"));
     }
+    if (vendor.empty()) vendor = Implementer(Field(cpu, "CPU implementer"));
   } else {
     d = Value(facts.machine);
     const std::string_view model =
@@ -157,7 +185,9 @@ std::string Describe(const CpuBlock& cpu, const HostFacts& facts) {
   if (!vendor.empty()) d.append(" ").append(Value(vendor));
 
   std::optional<std::uint64_t> mhz;
-  if (const auto khz = Number(facts.cpu_max_khz); khz && *khz > 0) {
+  const auto clock = facts.cpu_max_khz.find(number);
+  if (const auto khz = clock == facts.cpu_max_khz.end() ? std::nullopt : Number(clock->second);
+      khz && *khz > 0 && *khz < (std::uint64_t{1} << 60)) {
     mhz = (*khz + 500) / 1000;
   } else if (const std::string_view cur = Trim(Field(cpu, "cpu MHz")); !cur.empty()) {
     double v = 0;
@@ -203,6 +233,29 @@ std::string SystemType(std::string_view machine) {
   if (machine == "aarch64" || machine == "arm64") return std::string(txt::SI_TYPE_ARM64);
   if (IsX86(machine)) return std::string(txt::SI_TYPE_X86);
   return Value(machine) + std::string(txt::SI_TYPE_OTHER);
+}
+
+// The first of the NUL-separated strings of a device-tree property.
+std::string_view FirstString(std::string_view property) {
+  return property.substr(0, property.find('\0'));
+}
+
+// The system's maker: DMI's, else the device tree's vendor prefix ("raspberrypi,4-model-b")
+// by its name.
+std::string SystemMaker(const HostFacts& f) {
+  if (std::string dmi = Value(f.sys_vendor); !dmi.empty()) return dmi;
+  const std::string_view board = Trim(FirstString(f.dt_compatible));
+  const auto comma = board.find(',');
+  if (comma == std::string_view::npos || comma == 0) return {};
+  return Value(BoardMakerName(board.substr(0, comma)));
+}
+
+// The system's model: DMI's, else the device tree's, else the "Model" line some ARM
+// kernels add to /proc/cpuinfo.
+std::string SystemModel(const HostFacts& f, const CpuInfo& cpuinfo) {
+  if (std::string dmi = Value(f.product_name); !dmi.empty()) return dmi;
+  if (std::string tree = Value(FirstString(f.dt_model)); !tree.empty()) return tree;
+  return Value(Field(cpuinfo.machine, "Model"));
 }
 
 // "American Megatrends Inc. 1.40, 2019/8/5"; DMI dates come as MM/DD/YYYY.
@@ -291,17 +344,23 @@ std::string SystemReport(const HostFacts& f) {
   r.Line(txt::SI_PRODUCT_ID, "");
   r.Line(txt::SI_INSTALL_DATE, "");
   r.Line(txt::SI_BOOT_TIME, f.boot_time ? Timestamp(*f.boot_time) : "");
-  r.Line(txt::SI_SYSTEM_MAKER, Value(f.sys_vendor));
-  r.Line(txt::SI_SYSTEM_MODEL, Value(f.product_name));
+  const CpuInfo cpuinfo = ParseCpuInfo(f.cpuinfo);
+  r.Line(txt::SI_SYSTEM_MAKER, SystemMaker(f));
+  r.Line(txt::SI_SYSTEM_MODEL, SystemModel(f, cpuinfo));
   r.Line(txt::SI_SYSTEM_TYPE, SystemType(Trim(f.machine)));
 
-  std::vector<CpuBlock> cpus = Processors(f.cpuinfo);
+  std::vector<CpuBlock> cpus = cpuinfo.processors;
   if (cpus.empty()) cpus.resize(f.online_cpus);
   r.Line(txt::SI_PROCESSORS, std::string(txt::SI_PROCESSORS_PRE) + std::to_string(cpus.size()) +
                                  std::string(txt::SI_PROCESSORS_POST));
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     const std::string index = (i < 9 ? "[0" : "[") + std::to_string(i + 1) + "]: ";
-    r.Line("", index + Describe(cpus[i], f));
+    // The processor's own number, as /sys counts it; its place where it gives none.
+    const auto given = Number(Field(cpus[i], "processor"));
+    const unsigned number = given && *given <= std::numeric_limits<unsigned>::max()
+                                ? static_cast<unsigned>(*given)
+                                : static_cast<unsigned>(i);
+    r.Line("", index + Describe(cpus[i], number, f));
   }
 
   r.Line(txt::SI_BIOS, Bios(f));

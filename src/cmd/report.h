@@ -4,6 +4,7 @@
 // the machine.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -22,14 +23,19 @@ struct HostFacts {
   std::string kernel_version;  // uname: version
   std::string machine;         // uname: machine
   std::string cpuinfo;         // /proc/cpuinfo
-  std::string cpu_max_khz;     // cpu0's cpufreq/cpuinfo_max_freq
-  unsigned online_cpus = 0;    // the processor count when /proc/cpuinfo names none
-  std::string meminfo;         // /proc/meminfo
-  std::string sys_vendor;      // /sys/class/dmi/id/sys_vendor
-  std::string product_name;    // /sys/class/dmi/id/product_name
-  std::string bios_vendor;     // /sys/class/dmi/id/bios_vendor
-  std::string bios_version;    // /sys/class/dmi/id/bios_version
-  std::string bios_date;       // /sys/class/dmi/id/bios_date, MM/DD/YYYY
+  // cpuN's cpufreq/cpuinfo_max_freq by N, the number of the processor in /proc/cpuinfo.
+  std::map<unsigned, std::string> cpu_max_khz;
+  unsigned online_cpus = 0;  // the processor count when /proc/cpuinfo names none
+  std::string meminfo;       // /proc/meminfo
+  std::string sys_vendor;    // /sys/class/dmi/id/sys_vendor
+  std::string product_name;  // /sys/class/dmi/id/product_name
+  std::string bios_vendor;   // /sys/class/dmi/id/bios_vendor
+  std::string bios_version;  // /sys/class/dmi/id/bios_version
+  std::string bios_date;     // /sys/class/dmi/id/bios_date, MM/DD/YYYY
+  // The board's device tree (ARM machines without DMI): /sys/firmware/devicetree/base/model
+  // and compatible, whose strings end with NUL bytes ("raspberrypi,4-model-b\0brcm,bcm2711\0").
+  std::string dt_model;
+  std::string dt_compatible;
   std::optional<LocalTime> boot_time;
   std::string locale;     // the locale's name, such as zh_CN.UTF-8
   std::string time_zone;  // the zone's name, such as Asia/Shanghai

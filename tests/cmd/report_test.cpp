@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fake_host.h"
+#include "support/work_dir.h"
 
 namespace {
 
@@ -61,7 +65,7 @@ HostFacts IntelHost() {
                       "vendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
                       "model name\t: Intel(R) Xeon(R) Gold 5120 CPU @ 2.20GHz\n"
                       "stepping\t: 7\ncpu MHz\t\t: 2194.843\n");
-  f.cpu_max_khz = "2200000\n";
+  f.cpu_max_khz = {{0, "2200000\n"}, {1, "2200000\n"}};
   f.meminfo = kMemInfo;
   f.sys_vendor = "Dell Inc.\n";
   f.product_name = "OptiPlex 7070\n";
@@ -103,7 +107,7 @@ GTEST_TEST(SystemReport, SixtyFourProcessorAmdHost) {
   f.cpuinfo = CpuInfo(64,
                       "vendor_id\t: AuthenticAMD\ncpu family\t: 23\nmodel\t\t: 49\n"
                       "stepping\t: 0\ncpu MHz\t\t: 2994.375\n");
-  f.cpu_max_khz = "";  // no cpufreq: the processor's own figure
+  f.cpu_max_khz.clear();  // no cpufreq: the processor's own figure
   const auto lines = Lines(SystemReport(f));
   ASSERT_EQ(lines.size(), 1u + 28 + 64);
   EXPECT_EQ(lines[16], Labelled("处理器:", Gbk("安装了 64 个处理器。")));
@@ -119,7 +123,7 @@ GTEST_TEST(SystemReport, SixtyFourProcessorAmdHost) {
 GTEST_TEST(SystemReport, ArmHostWithoutFamilyNumbers) {
   HostFacts f = IntelHost();
   f.machine = "aarch64";
-  f.cpu_max_khz = "";
+  f.cpu_max_khz.clear();
   // A kernel that adds a machine-wide block after the processors: it names no processor.
   f.cpuinfo = CpuInfo(4,
                       "BogoMIPS\t: 50.00\nFeatures\t: fp asimd evtstrm\n"
@@ -130,8 +134,8 @@ GTEST_TEST(SystemReport, ArmHostWithoutFamilyNumbers) {
   ASSERT_EQ(lines.size(), 1u + 28 + 4);
   EXPECT_EQ(lines[15], Labelled("系统类型:", "ARM64-based PC"));
   EXPECT_EQ(lines[16], Labelled("处理器:", Gbk("安装了 4 个处理器。")));
-  EXPECT_EQ(lines[17], Processor("[01]: ARMv8 (64-bit) Family 8 Model D0C Revision 1"));
-  EXPECT_EQ(lines[20], Processor("[04]: ARMv8 (64-bit) Family 8 Model D0C Revision 1"));
+  EXPECT_EQ(lines[17], Processor("[01]: ARMv8 (64-bit) Family 8 Model D0C Revision 1 ARM"));
+  EXPECT_EQ(lines[20], Processor("[04]: ARMv8 (64-bit) Family 8 Model D0C Revision 1 ARM"));
   EXPECT_EQ(lines[28], Labelled("物理内存总量:", "24,441 MB"));
 
   // Nothing but the processor numbers: the architecture alone.
@@ -139,6 +143,149 @@ GTEST_TEST(SystemReport, ArmHostWithoutFamilyNumbers) {
   const auto bare = Lines(SystemReport(f));
   ASSERT_EQ(bare.size(), 1u + 28 + 2);
   EXPECT_EQ(bare[17], Processor("[01]: ARMv8 (64-bit)"));
+}
+
+// A device-tree property of strings: each ends with a NUL byte.
+std::string DtStrings(std::initializer_list<std::string_view> strings) {
+  std::string property;
+  for (std::string_view s : strings) property.append(s).push_back('\0');
+  return property;
+}
+
+// Stored /proc/cpuinfo files of arm64 machines, with what the rest of their /sys says.
+struct ArmMachine {
+  const char* cpuinfo;  // in fixtures/cpuinfo
+  std::map<unsigned, std::string> clocks{};
+  std::string dt_model{}, dt_compatible{}, sys_vendor{}, product_name{};
+  std::string maker{}, model{};                  // lines 13 and 14
+  std::map<int, std::string> processor_lines{};  // by number, from 1
+};
+
+const std::string kCortexA72 = "ARMv8 (64-bit) Family 8 Model D08 Revision 3 ARM";
+const std::string kKryoSilver = "ARMv8 (64-bit) Family 8 Model 803 Revision 12 Qualcomm ~1766 Mhz";
+const std::string kKryoGold = "ARMv8 (64-bit) Family 8 Model 802 Revision 13 Qualcomm ~2957 Mhz";
+const std::string kIcestorm = "ARMv8 (64-bit) Family 8 Model 22 Revision 1 Apple ~2064 Mhz";
+const std::string kFirestorm = "ARMv8 (64-bit) Family 8 Model 23 Revision 1 Apple ~3204 Mhz";
+
+const ArmMachine kArmMachines[] = {
+    // A single-board computer: the device tree names the board.
+    {.cpuinfo = "raspberry_pi_4.txt",
+     .clocks = {{0, "1500000\n"}, {1, "1500000\n"}, {2, "1500000\n"}, {3, "1500000\n"}},
+     .dt_model = DtStrings({"Raspberry Pi 4 Model B Rev 1.4"}),
+     .dt_compatible = DtStrings({"raspberrypi,4-model-b", "brcm,bcm2711"}),
+     .maker = "Raspberry Pi",
+     .model = "Raspberry Pi 4 Model B Rev 1.4",
+     .processor_lines = {{1, kCortexA72 + " ~1500 Mhz"}, {4, kCortexA72 + " ~1500 Mhz"}}},
+    // The same board in a container without /sys: the model from the lines the kernel
+    // adds to /proc/cpuinfo, no maker, no clock.
+    {.cpuinfo = "raspberry_pi_4.txt",
+     .model = "Raspberry Pi 4 Model B Rev 1.4",
+     .processor_lines = {{1, kCortexA72}, {4, kCortexA72}}},
+    // A server: DMI, no cpufreq.
+    {.cpuinfo = "neoverse_v1_server.txt",
+     .sys_vendor = "Amazon EC2\n",
+     .product_name = "c7g.large\n",
+     .maker = "Amazon EC2",
+     .model = "c7g.large",
+     .processor_lines = {{1, "ARMv8 (64-bit) Family 8 Model D40 Revision 1 ARM"},
+                         {2, "ARMv8 (64-bit) Family 8 Model D40 Revision 1 ARM"}}},
+    // big.LITTLE: two kinds of core, each with its own clock.
+    {.cpuinfo = "snapdragon_850.txt",
+     .clocks = {{0, "1766400\n"},
+                {1, "1766400\n"},
+                {2, "1766400\n"},
+                {3, "1766400\n"},
+                {4, "2956800\n"},
+                {5, "2956800\n"},
+                {6, "2956800\n"},
+                {7, "2956800\n"}},
+     .dt_model = DtStrings({"Lenovo Yoga C630"}),
+     .dt_compatible = DtStrings({"lenovo,yoga-c630", "qcom,sdm850"}),
+     .maker = "Lenovo",
+     .model = "Lenovo Yoga C630",
+     .processor_lines = {{1, kKryoSilver}, {4, kKryoSilver}, {5, kKryoGold}, {8, kKryoGold}}},
+    {.cpuinfo = "apple_m1.txt",
+     .clocks = {{0, "2064000\n"},
+                {1, "2064000\n"},
+                {2, "2064000\n"},
+                {3, "2064000\n"},
+                {4, "3204000\n"},
+                {5, "3204000\n"},
+                {6, "3204000\n"},
+                {7, "3204000\n"}},
+     .dt_model = DtStrings({"Apple Mac mini (M1, 2020)"}),
+     .dt_compatible = DtStrings({"apple,j274", "apple,t8103", "apple,arm-platform"}),
+     .maker = "Apple",
+     .model = "Apple Mac mini (M1, 2020)",
+     .processor_lines = {{1, kIcestorm}, {4, kIcestorm}, {5, kFirestorm}, {8, kFirestorm}}},
+};
+
+GTEST_TEST(SystemReport, ArmMachines) {
+  for (const ArmMachine& m : kArmMachines) {
+    SCOPED_TRACE(m.cpuinfo + (" " + m.model));
+    HostFacts f = IntelHost();
+    f.machine = "aarch64";
+    f.cpuinfo =
+        testing_support::ReadBytes(std::string(QUORVEL_FIXTURE_DIR "/cpuinfo/") + m.cpuinfo);
+    ASSERT_FALSE(f.cpuinfo.empty());
+    f.cpu_max_khz = m.clocks;
+    f.dt_model = m.dt_model;
+    f.dt_compatible = m.dt_compatible;
+    f.sys_vendor = m.sys_vendor;
+    f.product_name = m.product_name;
+    f.bios_vendor = f.bios_version = f.bios_date = "";
+
+    const auto lines = Lines(SystemReport(f));
+    const std::size_t n = m.processor_lines.rbegin()->first;
+    ASSERT_EQ(lines.size(), 1u + 28 + n);
+    EXPECT_EQ(lines[13], Labelled("系统制造商:", m.maker));
+    EXPECT_EQ(lines[14], Labelled("系统型号:", m.model));
+    EXPECT_EQ(lines[15], Labelled("系统类型:", "ARM64-based PC"));
+    EXPECT_EQ(lines[16], Labelled("处理器:", Gbk("安装了 " + std::to_string(n) + " 个处理器。")));
+    for (const auto& [number, description] : m.processor_lines) {
+      const std::string index = (number < 10 ? "[0" : "[") + std::to_string(number) + "]: ";
+      EXPECT_EQ(lines[16 + number], Processor((index + description).c_str()));
+    }
+    EXPECT_EQ(lines[17 + n], Labelled("BIOS 版本:", ""));
+    EXPECT_EQ(lines[24 + n], Labelled("物理内存总量:", "24,441 MB"));
+  }
+}
+
+GTEST_TEST(SystemReport, ArmClocksGoByTheProcessorsNumber) {
+  HostFacts f = IntelHost();
+  f.machine = "aarch64";
+  // cpu1 to cpu3 offline: /proc/cpuinfo names cpu0 and cpu4 only.
+  f.cpuinfo =
+      "processor\t: 0\nCPU implementer\t: 0x41\nCPU part\t: 0xd03\n\n"
+      "processor\t: 4\nCPU implementer\t: 0x41\nCPU part\t: 0xd08\n\n";
+  f.cpu_max_khz = {{0, "1416000\n"}, {4, "1800000\n"}};
+  const auto lines = Lines(SystemReport(f));
+  ASSERT_EQ(lines.size(), 1u + 28 + 2);
+  EXPECT_EQ(lines[17], Processor("[01]: ARMv8 (64-bit) Model D03 ARM ~1416 Mhz"));
+  EXPECT_EQ(lines[18], Processor("[02]: ARMv8 (64-bit) Model D08 ARM ~1800 Mhz"));
+}
+
+GTEST_TEST(SystemReport, ArmMakersNotKnown) {
+  HostFacts f = IntelHost();
+  f.machine = "aarch64";
+  f.sys_vendor = f.product_name = "";
+  // An implementer code without a name, and one that is no number: no name.
+  f.cpuinfo =
+      "processor\t: 0\nCPU implementer\t: 0x4b\nCPU part\t: 0x001\n\n"
+      "processor\t: 1\nCPU implementer\t: 0x4z\nCPU part\t: 0x000\n\n";
+  f.cpu_max_khz.clear();
+  // A board maker not known by name: its vendor prefix as it stands.
+  f.dt_compatible = DtStrings({"acme,roadrunner-1"});
+  const auto lines = Lines(SystemReport(f));
+  ASSERT_EQ(lines.size(), 1u + 28 + 2);
+  EXPECT_EQ(lines[13], Labelled("系统制造商:", "acme"));
+  EXPECT_EQ(lines[14], Labelled("系统型号:", ""));
+  EXPECT_EQ(lines[17], Processor("[01]: ARMv8 (64-bit) Model 1"));
+  EXPECT_EQ(lines[18], Processor("[02]: ARMv8 (64-bit) Model 0"));
+
+  // A compatible string without a vendor prefix names no maker.
+  f.dt_compatible = DtStrings({"roadrunner"});
+  EXPECT_EQ(Lines(SystemReport(f))[13], Labelled("系统制造商:", ""));
 }
 
 GTEST_TEST(SystemReport, UnreadableFilesLeaveBlanksAndKeepThePositions) {
@@ -157,6 +304,7 @@ GTEST_TEST(SystemReport, UnreadableFilesLeaveBlanksAndKeepThePositions) {
   // No /proc/cpuinfo at all: the count of online processors, one line each.
   f.cpuinfo = "";
   f.online_cpus = 3;
+  f.cpu_max_khz[2] = "2200000\n";
   const auto counted = Lines(SystemReport(f));
   ASSERT_EQ(counted.size(), 1u + 28 + 3);
   EXPECT_EQ(counted[16], Labelled("处理器:", Gbk("安装了 3 个处理器。")));

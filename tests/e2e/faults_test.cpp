@@ -766,11 +766,14 @@ std::string AsWritten(std::string text) {
   return text;
 }
 
-// The nss_wrapper library; empty when it is not installed.
+// The nss_wrapper library; empty when it is not installed.  In a multiarch folder it is
+// named through the loader's $LIB, so that under emulation the machine's own programs on
+// the way (env, setpriv) load their own machine's library, and quorvel the one of its own.
 std::string NssWrapper() {
-  for (const char* path : {"/usr/lib/x86_64-linux-gnu/libnss_wrapper.so",
-                           "/usr/lib/aarch64-linux-gnu/libnss_wrapper.so",
-                           "/usr/lib64/libnss_wrapper.so", "/usr/lib/libnss_wrapper.so"}) {
+  if (access("/usr/lib/" QUORVEL_LIBRARY_ARCHITECTURE "/libnss_wrapper.so", R_OK) == 0) {
+    return "/usr/$LIB/libnss_wrapper.so";
+  }
+  for (const char* path : {"/usr/lib64/libnss_wrapper.so", "/usr/lib/libnss_wrapper.so"}) {
     if (access(path, R_OK) == 0) return path;
   }
   return "";

@@ -5,18 +5,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "support/environment.h"
 #include "support/fake_host.h"
+#include "support/lacking.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
 
@@ -100,6 +105,60 @@ TEST_F(InterpreterProcess, DriveCNamesStayInsideIt) {
   EXPECT_EQ(Run({"/c", "del /q c:\\..\\..\\outside.txt"}), 1);
   EXPECT_EQ(read(outside), "mine\r\n");
   EXPECT_EQ(posix::GetAttributes(outside), 0u);
+}
+
+// The report from a machine's own files: a stored /proc/cpuinfo of a single-board
+// computer bound over the real one, and its clocks and device tree in a /sys of its own,
+// in a mount namespace (root only, through unshare).
+TEST_F(InterpreterProcess, TheReportOfABoardFromItsOwnFiles) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << testing_support::Lacking("root, to bind a file over /proc/cpuinfo");
+  if (std::system("/usr/bin/unshare --mount -- /bin/sh -c "
+                  "'mount -t tmpfs tmpfs /sys' >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << testing_support::Lacking(
+        "a mount namespace (unshare --mount) and the mount program (package mount)");
+  }
+  const std::string script =
+      "set -e\n"
+      "mount --bind \"$CPUINFO\" /proc/cpuinfo\n"
+      "mount -t tmpfs tmpfs /sys\n"
+      "for n in 0 1 2 3; do\n"
+      "  mkdir -p /sys/devices/system/cpu/cpu$n/cpufreq\n"
+      "  echo 1500000 >/sys/devices/system/cpu/cpu$n/cpufreq/cpuinfo_max_freq\n"
+      "done\n"
+      "mkdir -p /sys/firmware/devicetree/base\n"
+      "printf 'Raspberry Pi 4 Model B Rev 1.4\\0' >/sys/firmware/devicetree/base/model\n"
+      "printf 'raspberrypi,4-model-b\\0brcm,bcm2711\\0' >/sys/firmware/devicetree/base/compatible\n"
+      "exec \"$@\"\n";
+  PtyProcess p({.program = "/usr/bin/unshare",
+                .args = {"--mount", "--", "/bin/sh", "-c", script, "sh",
+                         testing_support::BinaryDir() + "/quorvel-cmd", "/c", "systeminfo"},
+                .env = {"XDG_DATA_HOME=" + home_, "LC_ALL=C.UTF-8",
+                        "CPUINFO=" QUORVEL_CPUINFO_DIR "/raspberry_pi_4.txt"},
+                .cwd = home_});
+  ASSERT_EQ(p.Wait(10s), 0) << p.terminal();
+
+  // The processors are described as the machine quorvel-cmd runs on names them.
+  utsname un{};
+  ASSERT_EQ(uname(&un), 0);
+  const std::string architecture =
+      std::string_view(un.machine) == "aarch64" ? "ARMv8 (64-bit)" : un.machine;
+  const std::string core = architecture + " Family 8 Model D08 Revision 3 ARM ~1500 Mhz\r\n";
+  // The terminal's own CR before each line end taken out again.
+  std::string written = p.terminal();
+  for (std::size_t at; (at = written.find("\r\r\n")) != std::string::npos;) written.erase(at, 1);
+  std::string_view terminal = written;
+  const std::vector<std::string> lines = {"系统制造商:       Raspberry Pi\r\n",
+                                          "系统型号:         Raspberry Pi 4 Model B Rev 1.4\r\n",
+                                          "处理器:           安装了 4 个处理器。\r\n",
+                                          "                  [01]: " + core,
+                                          "                  [04]: " + core,
+                                          "BIOS 版本:        \r\n"};
+  for (const std::string& line : lines) {
+    const auto at = terminal.find(line);
+    ASSERT_NE(at, std::string_view::npos) << line << "in\n" << p.terminal();
+    terminal.remove_prefix(at + line.size());
+  }
 }
 
 // Without quorvel-cmd beside it, quorvel goes on unreported: no title, the banner
