@@ -27,7 +27,8 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens an existing file for reading.  Anything but a plain file (a folder, a pipe, a
-  // device) is refused with 5.  0 or an error number.
+  // device) is refused with 5, and so is, on POSIX, a symbolic link that the kernel's
+  // protected_symlinks rule would not follow (see Create).  0 or an error number.
   static int OpenRead(std::string_view name, File& out);
   // Starts the rewrite of a file, new or existing.  The bytes go to a new file beside it
   // (".NAME.XXXXXX"), which Close puts in its place at once, with the old file's
