@@ -30,9 +30,15 @@ class InputHost final : public rt::Host {
     return line;
   }
   int ClearScreen() override { return 0; }
+  int SetTitle(std::string_view) override { return 0; }
   rt::TimeOfDay Now() override { return {}; }
+  std::int64_t SteadyMilliseconds() override { return 0; }
   void Sleep(std::uint32_t) override {}
   void Run(std::string_view, std::string_view) override {}
+  int ScratchFolder(std::string& folder) override {
+    folder.clear();
+    return 0;
+  }
   [[noreturn]] void Stop(int code, std::span<const std::string>) override { throw Stopped{code}; }
   void LockDrive() override {}
   void UnlockDrive() override {}

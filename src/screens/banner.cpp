@@ -10,8 +10,8 @@ namespace quorvel {
 
 // Writes "set.bat" in the scratch folder, has the interpreter run it (which sets the
 // window title) and delete it, then writes the 12 lines of the banner box.  A "set.bat"
-// that cannot be created (nor the scratch folder) stops the program before the banner; whatever the
-// interpreter does is not looked at.
+// that cannot be created, or a scratch folder that cannot be made, stops the program
+// before the banner; whatever the interpreter does is not looked at.
 void STARTSCREEN() {
   rt::Frame frame{"STARTSCREEN"};
   rt::TextOut bat(InScratch(kTitleBatch));
