@@ -68,7 +68,9 @@ class Place {
   // (see fixed_report.h).
   void FixFigures() {
     program_ = testing_support::PlaceProgramsWithFixedReport(root_ + "/bin");
-    preload_ += ":" + testing_support::SteppedClockLibrary();
+    // Two appends: GCC 12 at -O3 takes ":" + string for an overlapping copy.
+    preload_ += ':';
+    preload_ += testing_support::SteppedClockLibrary();
     clock_ = testing_support::SteppedClock();
   }
 
