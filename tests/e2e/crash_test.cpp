@@ -99,9 +99,9 @@ class Place {
     fs::remove(log);
     std::vector<std::string> env = {
         "HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "TMPDIR=" + root_ + "/tmp",
-        "LC_ALL=C.UTF-8",
-        "LD_PRELOAD=" + preload_, "QUORVEL_SHIM_COUNTER=" + counter, "QUORVEL_SHIM_LOG=" + log,
-        "QUORVEL_SHIM_AT=" + std::to_string(at), "QUORVEL_SHIM_MODE=" + std::string(mode),
+        "LC_ALL=C.UTF-8", "LD_PRELOAD=" + preload_, "QUORVEL_SHIM_COUNTER=" + counter,
+        "QUORVEL_SHIM_LOG=" + log, "QUORVEL_SHIM_AT=" + std::to_string(at),
+        "QUORVEL_SHIM_MODE=" + std::string(mode),
         // the shim comes before the sanitizers' runtime, which is told not to mind
         "ASAN_OPTIONS=verify_asan_link_order=0"};
     if (!clock_.empty()) env.push_back("FAKETIME=" + clock_);
