@@ -68,16 +68,20 @@ GTEST_TEST(GbkTable, EveryCodeAsTheCLibraryConvertsIt) {
   }
   for (char32_t c = 0x80; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 0x3FF) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
+    // Byte by byte: GCC 12 at -O3 sees uninitialised bytes in a string assigned from a
+    // brace list.
     std::string utf8;
     if (c < 0x800) {
-      utf8 = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+      utf8 += static_cast<char>(0xC0 | c >> 6);
     } else if (c < 0x10000) {
-      utf8 = {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))};
+      utf8 += static_cast<char>(0xE0 | c >> 12);
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
     } else {
-      utf8 = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-              static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+      utf8 += static_cast<char>(0xF0 | c >> 18);
+      utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
     }
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
     ASSERT_EQ(rt::Utf8ToGbk(utf8), to_gbk(utf8)) << static_cast<unsigned>(c);
   }
 }
