@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
   if (old != text) {
     std::ofstream out(argv[1], std::ios::binary);
     out << text;
-    if (!out) return 1;
+    if (!out) {
+      std::fprintf(stderr, "gbk_table: cannot write %s\n", argv[1]);
+      return 1;
+    }
   }
   return 0;
 }
