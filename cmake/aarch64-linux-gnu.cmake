@@ -1,6 +1,6 @@
 # Cross build for 64-bit ARM Linux with Debian's aarch64-linux-gnu tool chain, against
 # the arm64 packages installed beside the machine's own (multiarch: libc6:arm64 with its
-# GBK converter, libvterm-dev:arm64, libfaketime:arm64, libbenchmark-dev:arm64).  Built
+# GBK converter, libvterm-dev:arm64, libbenchmark-dev:arm64).  Built
 # programs run under qemu-user: through binfmt_misc where the kernel has it registered for
 # aarch64, otherwise through CMAKE_CROSSCOMPILING_EMULATOR.
 

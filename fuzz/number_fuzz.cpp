@@ -34,7 +34,7 @@ class InputHost final : public rt::Host {
   rt::TimeOfDay Now() override { return {}; }
   std::int64_t SteadyMilliseconds() override { return 0; }
   void Sleep(std::uint32_t) override {}
-  void Run(std::string_view, std::string_view) override {}
+  int Run(std::string_view, std::string_view) override { return 0; }
   int ScratchFolder(std::string& folder) override {
     folder.clear();
     return 0;

@@ -32,6 +32,9 @@ void PRINT(double A) {
   rt::WriteLn();
   rt::WriteLn(txt::SAVING);
 
+  // What saves that a kill cut short left beside the result file goes first; a save
+  // under way in another instance keeps its own.
+  rt::File::RemoveLeftovers(txt::RESULT_FILE);
   rt::TextOut F(txt::RESULT_FILE);
   F.WriteLn(txt::FILE_TITLE);
   F.WriteLn();

@@ -89,11 +89,14 @@ void TEST() {
     // The readings carry no date: a difference below zero is read as a run across
     // midnight.  Where the steady clock tells another time by more than a minute, the
     // time of day was set or jumped during the run (by hand, by a time service, at a
-    // change of daylight-saving time), and the run counts the steady clock's time.
+    // change of daylight-saving time), and the run counts the steady clock's time.  A
+    // steady clock that went back (a broken virtual machine's, a faulty clock library)
+    // tells no time at all: then the time of day counts.
     const std::int64_t told = (std::int64_t{seconds} * 100 + hundredths) * 10;
     const std::int64_t day_told = told < 0 ? told + std::int64_t{kSecondsPerDay} * 1000 : told;
     const std::int64_t steady = steady2 - steady1;
-    if (day_told - steady > kClockJumpMilliseconds || steady - day_told > kClockJumpMilliseconds) {
+    if (steady >= 0 && (day_told - steady > kClockJumpMilliseconds ||
+                        steady - day_told > kClockJumpMilliseconds)) {
       const std::int64_t whole = std::min<std::int64_t>(steady / 1000, kLongestRun);
       seconds = static_cast<std::int32_t>(whole);
       hundredths = static_cast<std::int32_t>(steady % 1000 / 10);

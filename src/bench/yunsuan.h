@@ -28,12 +28,19 @@ struct Unwatched {
 // is bounds-tested and each counter step overflow-tested where it happens (rt::Array
 // and rt::Add hide their operands from the optimiser, so no test is dropped), and the
 // flag lives in volatile storage, so no comparison can be cut short or skipped.
+//
+// What it costs is the machine's, not the compiler's: g++ and clang++ make the same 16
+// instructions of each comparison (N is read once, where clang++ would read it from
+// memory at every comparison, and rt::Array's test takes one shape in both), and
+// yunsuan.cpp is built with its loops aligned to 64 bytes, so that the comparison loop
+// (about 50 bytes) lies in one cache line wherever the linker puts the kernel.
 template <class Watch>
 void Kernel(Watch& watch) {
   rt::Array<std::int32_t, 1, kWorkloadRoom> TEMP{rt::kNoInit};
-  if (N < 2) rt::RunError(rt::kRangeError);  // the swaps would never wrap
+  const std::int32_t n = N;
+  if (n < 2) rt::RunError(rt::kRangeError);  // the swaps would never wrap
 
-  for (std::int32_t i = 1; i <= N; i = rt::Add(i, 1)) TEMP[i] = NUM[i];
+  for (std::int32_t i = 1; i <= n; i = rt::Add(i, 1)) TEMP[i] = NUM[i];
 
   std::int32_t T = 0;
   for (;;) {
@@ -45,9 +52,9 @@ void Kernel(Watch& watch) {
     TEMP[rt::Add(T, 1)] = TN;
     watch.Swapped(TEMP);
 
-    if (rt::Add(T, 1) == N) T = 0;
+    if (rt::Add(T, 1) == n) T = 0;
 
-    for (std::int32_t L = 1; L <= N; L = rt::Add(L, 1)) {
+    for (std::int32_t L = 1; L <= n; L = rt::Add(L, 1)) {
       if (TEMP[L] != NUM[L]) FS = false;
     }
     watch.Compared(FS);

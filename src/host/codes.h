@@ -13,7 +13,8 @@ namespace rt {
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;  // also a file that another program holds open
+inline constexpr int kAccessDenied = 5;     // also a file that another program holds open
+inline constexpr int kNotEnoughMemory = 8;  // a program could not be started for lack of memory
 inline constexpr int kWriteFault = 29;
 inline constexpr int kReadFault = 30;
 inline constexpr int kDiskFull = 112;

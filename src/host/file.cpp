@@ -32,9 +32,10 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+// The new file goes before its handle: a host may remove an open file through it.
 void File::Discard() noexcept {
-  handle_.reset();
   if (!temp_.empty()) RemoveNew(temp_);
+  handle_.reset();
   temp_.clear();
   target_.clear();
   empty_first_ = false;

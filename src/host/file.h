@@ -1,11 +1,14 @@
 // A file of the host, named as the program names it: GBK bytes, a backslash between
-// folders, "c:\" for the root of drive C.  Each host maps such names to its own file
-// system (src/host/posix, src/host/windows).  Failures come back as the host's error numbers in
-// Windows terms (host/codes.h): 2 file not found, 3 path not found, 5 access denied.
+// folders, "c:\" for the root of drive C, and the beginning that Host::ScratchFolder
+// gives for a file of the scratch folder.  Each host maps such names to its own file
+// system (src/host/posix, src/host/windows).  Failures come back as the host's error
+// numbers in Windows terms (host/codes.h): 2 file not found, 3 path not found, 5 access
+// denied.
 //
-// A File owns its handle (rt::NativeHandle, the host's own RAII handle type):
-// host/file.cpp moves it, discards it and orders a close, each host's file.cpp opens,
-// reads, writes and closes it.
+// A File owns its handle (rt::NativeHandle, the host's own RAII handle type) and the
+// host's own names of a rewrite's files (rt::NativeName): host/file.cpp moves them,
+// discards them and orders a close, each host's file.cpp opens, reads, writes and
+// closes.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,12 @@
 #include "native_handle.h"  // the build's host folder: src/host/posix/native or windows/native
 
 namespace rt {
+
+// The beginning of the names of the scratch folder's files (Host::ScratchFolder gives
+// it): a drive that no Windows has.  The host reaches the folder without its name
+// passing through the program's: a backslash or a character that GBK lacks in the path
+// of the user's temporary folder changes nothing.
+inline constexpr std::string_view kScratchDrive = "?:\\";
 
 class File {
  public:
@@ -34,7 +43,11 @@ class File {
   // (".NAME.XXXXXX"), which Close puts in its place at once, with the old file's
   // permissions, owner and attributes: whenever the program ends, the file holds its old
   // bytes or its new ones, never a part.  A failed write or close, or a File destroyed
-  // before Close, leaves the old file as it was and removes the new one.
+  // before Close, leaves the old file as it was and removes the new one; so does an end
+  // of the program before Close (the error stop, an interrupt or a termination request),
+  // where the host can see it.  While the rewrite is under way its new file is held (an
+  // advisory lock on POSIX, a handle that shares no deletion on Windows), which tells
+  // RemoveLeftovers that it is none.
   //
   // An existing file is rewritten in place instead, where no new file can be made beside
   // it or given all of the old one's owner, permission bits and attributes (a folder the
@@ -56,8 +69,8 @@ class File {
   // Symbolic links as for Create.  0 or an error number.
   static int Append(std::string_view name, File& out);
   // Removes what rewrites of `name` left beside it when a kill ended them: the new files
-  // (".NAME.XXXXXX") last changed before this call.  For a file that no other program
-  // rewrites meanwhile (the caller holds a lock); failures are not reported.
+  // (".NAME.XXXXXX") that no rewrite under way holds, whenever they were written.
+  // Failures are not reported.
   static void RemoveLeftovers(std::string_view name);
 
   bool IsOpen() const { return handle_.valid(); }
@@ -75,25 +88,26 @@ class File {
   // rewrite (for the destructor, a move and a failed write or close).
   void Discard() noexcept;
   // The host's steps, each 0 or an error number.  WriteAll writes all of `bytes` to the
-  // handle; EmptyInPlace empties a file rewritten
-  // where it stands, before its first bytes; FlushRewrite puts a rewrite's new bytes on
-  // the disk, ShutHandle closes the handle (it is closed afterwards whatever the answer),
-  // PutInPlace puts the new file in the old one's place.  RemoveNew removes the new file
-  // `temp` of a rewrite given up.
+  // handle; EmptyInPlace empties a file rewritten where it stands, before its first
+  // bytes; FlushRewrite puts a rewrite's new bytes on the disk, ShutHandle closes the
+  // handle for writing (no write follows, whatever the answer; a host may keep what holds
+  // a rewrite's new file until PutInPlace), PutInPlace puts the new file in the old
+  // one's place and lets go of the handle.  RemoveNew removes the new file `temp` of a
+  // rewrite given up, before its handle is closed, where that is still open.
   int WriteAll(std::string_view bytes);
   int EmptyInPlace();
   int FlushRewrite();
   int ShutHandle();
   int PutInPlace();
-  static void RemoveNew(const std::string& temp) noexcept;
+  static void RemoveNew(const NativeName& temp) noexcept;
   // Gives up the file after the failure `error`, which Close then reports; returns it.
   int Fail(int error) noexcept;
 
   NativeHandle handle_;
   // A rewrite: the file it replaces and the new file beside it, as the host names them;
   // both empty otherwise, and for a file rewritten where it stands.
-  std::string target_;
-  std::string temp_;
+  NativeName target_;
+  NativeName temp_;
   bool empty_first_ = false;  // rewritten in place, not yet emptied
   int error_ = 0;             // the failure that gave the file up; Close reports it
 };

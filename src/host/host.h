@@ -2,7 +2,10 @@
 //
 // Everything that differs between hosts (the console, the clocks, pauses, child
 // processes, the scratch folder, the drive lock, file attributes and the way the program
-// ends with an error) goes through `Host`.  A host reports a failure as an error number
+// ends) goes through `Host`.  However the program ends (normally, by the error stop, or
+// asked to by the user or the system: Ctrl-C, a termination request, a closed terminal
+// or console window), the host removes the scratch folder and the new file of a rewrite
+// under way, and gives the window title back.  A host reports a failure as an error number
 // (host/codes.h); the runtime decides what follows.  The real hosts live in
 // src/host/posix and src/host/windows; tests install an in-memory host with a scripted
 // clock and an instant delay.  Files are reached through host/file.h, whose
@@ -40,21 +43,31 @@ class Host {
   // Sets the console window's title to the GBK text `gbk`.  0 or an error number, as for
   // Write.
   virtual int SetTitle(std::string_view gbk) = 0;
+  // Saves the console window's title, for the host to give back when the program ends:
+  // for the program, before it first sets the title (the command interpreter, which sets
+  // it for the program, leaves it be).  Only where the console takes the title at all;
+  // a second call changes nothing.
+  virtual void KeepTitle() = 0;
   virtual TimeOfDay Now() = 0;
   // A clock that nobody sets and that never goes back, in milliseconds from a start of
   // its own: what time has passed, where the time of day may have been set meanwhile.
   virtual std::int64_t SteadyMilliseconds() = 0;
   virtual void Sleep(std::uint32_t milliseconds) = 0;
   // Runs the command interpreter with the argument string, with the scratch folder as its
-  // current folder, and waits for it; failures are not reported.  `program` names the
-  // interpreter as Windows has it; a host without it runs its own stand-in instead (the
-  // POSIX host runs quorvel-cmd, whatever `program` is).
-  virtual void Run(std::string_view program, std::string_view arguments) = 0;
+  // current folder (made first, where it is not there), and waits for it.  `program`
+  // names the interpreter as Windows has it; a host without it runs its own stand-in
+  // instead (the POSIX host runs quorvel-cmd, whatever `program` is).  0, or
+  // kNotEnoughMemory where the interpreter could not be started for lack of memory; its
+  // other failures, and what it returned, are not reported, and where no scratch folder
+  // can be made nothing runs.
+  virtual int Run(std::string_view program, std::string_view arguments) = 0;
   // The program's own scratch folder, where the files it hands the command interpreter
   // lie: made on first use where only the user may write, one for every running
-  // program, and removed with what it holds when the program ends.  Its name as the
-  // program names files (GBK), ending in a folder separator, in `folder`; 0 or an
-  // error number.
+  // program, made again where it was removed meanwhile, and removed with what it holds
+  // when the program ends.  In `folder`, the beginning of the names of its files as the
+  // program names files (host/file.h): the folder name and a separator, or a form of
+  // the host's own that reaches the folder without its path.  0; where no scratch folder
+  // can be made, 5, once a line on the console has said which folder and why.
   virtual int ScratchFolder(std::string& folder) = 0;
   // Ends the program with exit status `code` after writing `report` (lines, no line ends)
   // to standard output as ReportText gives it.  Never returns.

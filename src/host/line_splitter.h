@@ -2,11 +2,12 @@
 //
 // A console line holds at most kLineLimit characters: the first kLineLimit of a longer
 // line are kept and the rest is dropped as it arrives, so that one endless line costs
-// neither memory nor time beyond its length.  Each piece is looked at once.
+// neither memory nor time beyond its length.  Each piece is looked at once.  A splitter
+// takes no memory until input arrives: the hosts that hold one are made without any.
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <list>
 #include <optional>
 #include <string>
 
@@ -58,7 +59,7 @@ class LineSplitter {
   }
 
  private:
-  std::deque<Line> lines_;    // whole lines not yet taken
+  std::list<Line> lines_;     // whole lines not yet taken (a list takes no memory while empty)
   Line current_;              // the kept part of the line still arriving
   std::size_t received_ = 0;  // characters of that line so far, up to kLineLimit + 1
   bool last_was_cr_ = false;  // its last character was a CR

@@ -1,6 +1,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host.h"
 #include "main/options.h"
 #include "main/program.h"
 #include "rt/runerror.h"
@@ -9,5 +10,7 @@ int main(int argc, char** argv) {
   rt::StopWhenMemoryRunsOut();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (const auto status = quorvel::AnswerOptions(args)) return *status;
+  // The title batch sets the window's title: the one it had comes back at the end.
+  rt::host().KeepTitle();
   return quorvel::RunProgram();
 }

@@ -12,7 +12,7 @@ std::string InScratch(std::string_view file) {
 }
 
 void Exec(std::string_view arguments) {
-  rt::host().Run(kInterpreter, arguments);
+  if (const int err = rt::host().Run(kInterpreter, arguments); err != 0) rt::RunError(err);
 }
 
 }  // namespace quorvel

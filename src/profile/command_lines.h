@@ -40,8 +40,10 @@ inline constexpr std::string_view kDeleteReport = "/c del /q test.txt";
 // the run-time error stop.
 std::string InScratch(std::string_view file);
 
-// Runs the interpreter with `arguments` and waits for it to end.  Whether it could be
-// started and what it returned are not looked at: the caller goes on either way.
+// Runs the interpreter with `arguments` and waits for it to end.  What it returned, and
+// whether it could be started, are not looked at: the caller goes on either way, except
+// where memory was short to start it, which stops the program with the run-time error
+// stop kNotEnoughMemory.
 void Exec(std::string_view arguments);
 
 }  // namespace quorvel

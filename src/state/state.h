@@ -1,6 +1,8 @@
 // The program-wide state.  It lives from program start to program end; at start every
 // number is 0 and every text line empty.  The procedures talk to each other through it;
-// it knows none of them.
+// it knows none of them.  All of it is set up before the program runs, with no memory
+// taken (constinit, where the compiler can prove it): the program's first allocation
+// comes after main has put the heap-overflow stop in place.
 #pragma once
 
 #include <cstdint>
@@ -20,22 +22,24 @@ inline constexpr std::int32_t kWorkloadRoom = 10000;
 inline constexpr std::int32_t kLinesBesideProcessors = 3;
 
 // Workload size; TEST sets it to kWorkloadSize.
-inline std::int32_t N = 0;
+inline constinit std::int32_t N = 0;
 // Reference sequence of the workload, elements 1..N.
-inline rt::Array<std::int32_t, 1, kWorkloadRoom> NUM;
+inline constinit rt::Array<std::int32_t, 1, kWorkloadRoom> NUM;
 // Declared core count.
-inline std::uint16_t HE = 0;
+inline constinit std::uint16_t HE = 0;
 // The menu choice.
-inline std::uint16_t CHOICE = 0;
+inline constinit std::uint16_t CHOICE = 0;
 // START calls in this program run.
-inline std::uint16_t SYSMSGNUM = 0;
-// Read buffer of the system-information capture.
+inline constinit std::uint16_t SYSMSGNUM = 0;
+// Read buffer of the system-information capture.  Not constinit: clang++ with libstdc++
+// cannot make an empty std::string at compile time; it is made at start in its own short
+// buffer, which takes no memory and cannot fail.
 inline std::string SYS;
 // Captured system-information lines, indexed from 1.  After every START it holds at
 // least HE + kLinesBesideProcessors of them (those the capture did not fill are empty).
-inline rt::List<std::string> SYSMSG{12};
+inline constinit rt::List<std::string> SYSMSG{12};
 // Average time per core of the last test, in seconds.
-inline double TIMECLASS = 0;
+inline constinit double TIMECLASS = 0;
 
 // The workload TEST times: the kernel YUNSUAN while this is null; a test puts a quicker
 // stand-in here.

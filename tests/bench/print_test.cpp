@@ -87,6 +87,20 @@ TEST_F(PrintTest, SavingAgainLeavesOnlyTheNewResult) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
+// What a save cut short by a kill left beside the result file goes at the next save;
+// other files of similar names stay.
+TEST_F(PrintTest, ASaveRemovesWhatKilledSavesLeft) {
+  const fs::path left{u8". CPU运算速度-测试结果.txt.a0b1c2"};
+  const fs::path mine{u8". CPU运算速度-测试结果.txt.mine"};
+  std::ofstream(left, std::ios::binary) << "part";
+  std::ofstream(mine, std::ios::binary) << "mine";
+  SetUpOneCore();
+  quorvel::PRINT(1.37);
+  EXPECT_EQ(ReadBytes(kResultFile), Fixture("result_he1_graded.txt"));
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_EQ(ReadBytes(mine), "mine");
+}
+
 TEST_F(PrintTest, ConsoleMessagesAndPauses) {
   SetUpOneCore();
   quorvel::PRINT(1.37);

@@ -133,7 +133,8 @@ TEST_F(TestRun, ElapsedTimeOfOneRun) {
 }
 
 // The steady clock tells how long a run took where the time of day was set or jumped
-// during it: the two disagree by more than a minute.  Otherwise the time of day counts.
+// during it: the two disagree by more than a minute.  Otherwise, and where the steady
+// clock went back, the time of day counts.
 TEST_F(TestRun, ClockSetOrJumpedDuringARun) {
   struct Case {
     RunTimes run;
@@ -151,6 +152,10 @@ TEST_F(TestRun, ClockSetOrJumpedDuringARun) {
       {{At(10, 0, 1, 0), At(10, 0, 0, 0)}, 61001, "  61.00"},         // set back a second
       {{At(23, 59, 59, 50), At(0, 0, 1, 20)}, 1700, "  1.70"},        // midnight: agreed
       {{At(10, 0, 0, 0), At(10, 0, 0, 50)}, 40000000, "  32767.00"},  // as long as fits
+      // the steady clock went back: by 1 ms, by 200 s, by 41 hours
+      {{At(10, 0, 0, 0), At(10, 1, 1, 0)}, -1, "  61.00"},
+      {{At(10, 0, 0, 0), At(10, 0, 0, 75)}, -200000, "  0.75"},
+      {{At(10, 0, 0, 0), At(10, 0, 0, 75)}, -150000000, "  0.75"},
   };
   for (const auto& c : cases) {
     scope_.host.output.clear();

@@ -14,6 +14,10 @@
 //                         kind and the file's path; with QUORVEL_SHIM_AT 0, one line
 //                         for every call counted, in order
 //
+// Without the count, QUORVEL_SHIM_STALL makes the first write to a plain file whose path
+// holds its text stop for good, before anything is written: the line "stall:PID PATH"
+// goes to QUORVEL_SHIM_LOG, and the process waits for a signal to end it.
+//
 // Counted in "kill" mode: opens for writing, creat, writes to plain files, rename,
 // unlink, mkdir of a folder not there yet, link, truncation, fsync, and changes of mode,
 // owner and extended attributes.
@@ -46,7 +50,11 @@ F Real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// The text of QUORVEL_SHIM_STALL; null when no write stalls.
+const char* stall_ = nullptr;
+
 __attribute__((constructor)) void Start() {
+  stall_ = std::getenv("QUORVEL_SHIM_STALL");
   const char* counter = std::getenv("QUORVEL_SHIM_COUNTER");
   const char* at = std::getenv("QUORVEL_SHIM_AT");
   const char* mode = std::getenv("QUORVEL_SHIM_MODE");
@@ -166,6 +174,15 @@ int creat(const char* path, mode_t mode) {
 
 ssize_t write(int fd, const void* data, size_t size) {
   static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
+  if (stall_ != nullptr && IsPlainFile(fd)) {
+    char path[4096];
+    if (FdPath(fd, path).find(stall_) != std::string_view::npos) {
+      char kind[32];
+      std::snprintf(kind, sizeof kind, "stall:%d", static_cast<int>(getpid()));
+      Log(kind, path);
+      for (;;) pause();
+    }
+  }
   if (count_ != nullptr && IsPlainFile(fd)) {
     if (mode_ == Mode::kEnospc) {
       if (Fails("write", fd)) {

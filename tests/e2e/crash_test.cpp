@@ -50,6 +50,7 @@ struct Outcome {
   std::string terminal;
   std::string failed;  // the shim's line for the call that went wrong (all calls, for none)
   std::uint64_t calls = 0;
+  std::string clock_proof;  // the stepped clock's proof, when the figures are fixed
 };
 
 // A current folder and a drive C, made again for every run.
@@ -71,7 +72,7 @@ class Place {
     // Two appends: GCC 12 at -O3 takes ":" + string for an overlapping copy.
     preload_ += ':';
     preload_ += testing_support::SteppedClockLibrary();
-    clock_ = testing_support::SteppedClock();
+    clock_ = testing_support::SteppedClock(root_ + "/clock");
   }
 
   // Drive C with the count "1" stored, hidden and system, and the earlier result in
@@ -97,6 +98,7 @@ class Place {
     const std::string log = root_ + "/log";
     WriteBytes(counter, std::string(8, '\0'));
     fs::remove(log);
+    fs::remove(root_ + "/clock");
     std::vector<std::string> env = {
         "HOME=" + root_, "XDG_DATA_HOME=" + root_ + "/xdg", "TMPDIR=" + root_ + "/tmp",
         "LC_ALL=C.UTF-8", "LD_PRELOAD=" + preload_, "QUORVEL_SHIM_COUNTER=" + counter,
@@ -104,7 +106,7 @@ class Place {
         "QUORVEL_SHIM_MODE=" + std::string(mode),
         // the shim comes before the sanitizers' runtime, which is told not to mind
         "ASAN_OPTIONS=verify_asan_link_order=0"};
-    if (!clock_.empty()) env.push_back("FAKETIME=" + clock_);
+    env.insert(env.end(), clock_.begin(), clock_.end());
     PtyProcess p({.program = program_, .env = env, .cwd = cwd_, .close_stdin = steps.empty()});
     for (std::size_t i = 0; i < steps.size(); ++i) {
       if (!p.WaitFor(steps[i].text, steps[i].timeout)) break;
@@ -116,6 +118,7 @@ class Place {
     o.terminal = p.terminal();
     o.failed = ReadBytes(log);
     o.calls = Calls(counter);
+    if (!clock_.empty()) o.clock_proof = root_ + "/clock";
     return o;
   }
 
@@ -171,7 +174,7 @@ class Place {
   std::string drive_;
   std::string program_ = testing_support::BinaryDir() + "/quorvel";
   std::string preload_ = QUORVEL_CRASH_SHIM;
-  std::string clock_;  // FAKETIME, when set
+  std::vector<std::string> clock_;  // the stepped clock's settings, when set
 };
 
 const std::vector<Step> kNewCount = {
@@ -248,6 +251,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
     if (step == 1) before_save = calls;
   });
   ASSERT_EQ(all.status, rt::kInputEnded) << all.terminal;
+  ASSERT_TRUE(testing_support::RanOnTheSteppedClock(all.clock_proof));
   const std::string whole = ReadBytes(place.result());
   ASSERT_NE(whole, kOldResult);
   const std::uint64_t last = LastCallOfTheChoice(all.failed, before_save);
@@ -257,6 +261,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
     place.Arrange();
     const Outcome o = place.Run("kill", k, kSave);
     EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
+    EXPECT_TRUE(testing_support::RanOnTheSteppedClock(o.clock_proof));
     EXPECT_THAT(ReadBytes(place.result()), testing::AnyOf(kOldResult, whole)) << o.failed;
   }
 }

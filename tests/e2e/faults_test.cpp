@@ -4,13 +4,11 @@
 // be left: the exit status; standard output, which holds the error report naming the
 // procedures it stopped in, or nothing; what the terminal showed; and every file in the
 // current folder and on drive C, byte for byte, with its hidden, system and read-only
-// attributes.  The user's temporary folder, where the program makes its scratch folder,
-// must be left empty by every row.
+// attributes.  The scratch folder, which the program makes in its data folder beside
+// drive C, must be gone after every row, and the user's temporary folder left empty.
 //
 // Rows about permissions run the program as an unprivileged user when the suite runs as
 // root, for whom permission bits stop nothing.
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +34,7 @@
 #include "support/fake_host.h"
 #include "support/lacking.h"
 #include "support/pty_process.h"
+#include "support/unprivileged.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -183,10 +182,12 @@ struct Row {
   std::string stdin_command = {};  // start with standard input piped from this shell command
   bool hide_proc = false;          // start with an empty /proc (needs root)
   bool no_home = false;            // start with HOME and XDG_DATA_HOME unset
+  std::string home = {};           // when set: start with HOME so, XDG_DATA_HOME unset
   int file_size_limit = 0;         // start under this limit of a file's size in bytes (ulimit -f)
   // The password database seen through nss_wrapper, when set: its passwd file for the
   // user the program runs as.
   std::function<std::string(const Sandbox&, uid_t)> passwd = nullptr;
+  std::string preload = {};  // a library preloaded into the programs, when set
   Interpreter interpreter = Interpreter::kReal;
   std::vector<Step> steps = {};
   int exit_status = 0;
@@ -301,8 +302,8 @@ std::vector<Row> Rows() {
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kTitleSet, kBannerMaker, kMenuHead},
        .drive = kStoredCount},
-      // No scratch folder can be made: the program stops before its banner, as it did
-      // where the title batch could not be written.
+      // The scratch folder lies in the data folder: a temporary folder that cannot be
+      // written stops nothing.
       {.name = "TemporaryFolderNotWritable",
        .arrange =
            [](Sandbox& s) {
@@ -310,9 +311,10 @@ std::vector<Row> Rows() {
              fs::permissions(s.tmp, fs::perms(0555));
            },
        .unprivileged = true,
-       .exit_status = rt::kAccessDenied,
-       .stopped_in = {"main", "START", "STARTSCREEN"},
-       .not_shown = {kBannerTop, kTitleSet},
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = rt::kInputEnded,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, kBannerTop, kMenuHead},
        .drive = kStoredCount},
       // The current folder removed while the program waits at the save prompt: the
       // result file's folder is not there.
@@ -382,6 +384,15 @@ std::vector<Row> Rows() {
        .shown = {kBannerMaker},
        .not_shown = {kTitleSet},
        .drive = Listing{{"cputest.bat", {kProbeBatch}}, {"cputest.dat", {"1\r\n", kHS}}}},
+      // No memory to start the interpreter: its first command stops the program, with the
+      // code that says so, before the title and the banner.
+      {.name = "NoMemoryToStartTheInterpreter",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .preload = QUORVEL_NO_SPAWN_MEMORY_SHIM,
+       .exit_status = rt::kNotEnoughMemory,
+       .stopped_in = {"main", "START", "STARTSCREEN"},
+       .not_shown = {kTitleSet, kBannerMaker},
+       .drive = kStoredCount},
       {.name = "ReportNotMade",
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .interpreter = Interpreter::kNoReport,
@@ -690,6 +701,29 @@ std::vector<Row> Rows() {
        .stopped_in = {"main", "START", "MENU"},
        .shown = {kTitleSet, kMenuHead},
        .drive = kStoredCount},
+      // A relative HOME is ignored, as a relative XDG_DATA_HOME is: the home folder is the
+      // password database's, for the program and for the interpreter it runs in its
+      // scratch folder alike.  One drive C: the stored count is read, probed and hidden
+      // again there, and nothing is made in the current folder.
+      {.name = "RelativeHome",
+       .arrange =
+           [](Sandbox& s) {
+             s.drive = s.root + "/home/.local/share/quorvel/drive_c";
+             fs::create_directories(s.drive);
+             s.StoredCount();
+           },
+       .home = ".",
+       .passwd =
+           [](const Sandbox& s, uid_t uid) {
+             const std::string id = std::to_string(uid);
+             return "me:x:" + id + ":" + id + "::" + s.root + "/home:/bin/sh\n";
+           },
+       .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
+       .exit_status = rt::kInputEnded,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, kMenuHead},
+       .not_shown = {kWizard},
+       .drive = kStoredCount},
       // No home folder at all: drive C cannot be found, and nothing is written under "/".
       {.name = "NoHomeFolder",
        .unprivileged = true,
@@ -703,35 +737,6 @@ std::vector<Row> Rows() {
        .shown = {kTitleSet, kBannerMaker},
        .not_shown = {kWizard}},
   };
-}
-
-// The unprivileged user and group: nobody and nogroup.
-struct Unprivileged {
-  uid_t uid;
-  gid_t gid;
-};
-std::optional<Unprivileged> FindUnprivileged() {
-  const passwd* user = getpwnam("nobody");
-  if (user == nullptr) return std::nullopt;
-  const group* g = getgrnam("nogroup");
-  return Unprivileged{user->pw_uid, g != nullptr ? g->gr_gid : user->pw_gid};
-}
-
-// Gives the sandbox to `to`, except the parts it keeps with the suite's own owner.
-void HandOver(const Sandbox& s, const Unprivileged& to) {
-  // The user must be able to reach the sandbox at all.
-  for (fs::path p = fs::path(s.root).parent_path(); p != p.root_path(); p = p.parent_path()) {
-    ASSERT_NE(fs::status(p).permissions() & fs::perms::others_exec, fs::perms::none)
-        << p << " must be open to every user (set TMPDIR to a folder that is)";
-  }
-  std::vector<fs::path> paths{s.root};
-  for (const auto& entry : fs::recursive_directory_iterator(s.root)) paths.push_back(entry.path());
-  for (const fs::path& p : paths) {
-    if (std::find(s.keep_owner.begin(), s.keep_owner.end(), p.string()) != s.keep_owner.end()) {
-      continue;
-    }
-    ASSERT_EQ(lchown(p.c_str(), to.uid, to.gid), 0) << p;
-  }
 }
 
 void PlaceInterpreter(const Row& row, const Sandbox& s) {
@@ -807,7 +812,8 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
 
   testing_support::PtyOptions options{
       .program = s.bin + "/quorvel",
-      .env = {"HOME=" + s.root, "XDG_DATA_HOME=" + s.xdg, "TMPDIR=" + s.tmp, "LC_ALL=C.UTF-8"},
+      .env = {"HOME=" + s.root, "XDG_DATA_HOME=" + s.xdg, "XDG_RUNTIME_DIR=", "TMPDIR=" + s.tmp,
+              "LC_ALL=C.UTF-8"},
       .cwd = s.cwd,
       .close_stdin = row.close_stdin,
       .nonblocking_stdin = row.nonblocking_stdin};
@@ -821,13 +827,14 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
     run_through({"/bin/sh", "-c", row.stdin_command + " | exec \"$@\"", "sh"});
   }
   if (row.no_home) run_through({"/usr/bin/env", "-u", "HOME", "-u", "XDG_DATA_HOME"});
+  if (!row.home.empty()) run_through({"/usr/bin/env", "-u", "XDG_DATA_HOME", "HOME=" + row.home});
   if (row.file_size_limit != 0) {
     run_through({"/usr/bin/prlimit", "--fsize=" + std::to_string(row.file_size_limit), "--"});
   }
-  std::optional<Unprivileged> nobody;
+  std::optional<testing_support::Unprivileged> nobody;
   if (row.unprivileged && root) {
     // Permission bits stop nothing for root: this row runs as nobody.
-    nobody = FindUnprivileged();
+    nobody = testing_support::FindUnprivileged();
     ASSERT_TRUE(nobody.has_value()) << "no user \"nobody\" to drop privileges to";
     ASSERT_EQ(access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) is needed";
   }
@@ -844,10 +851,13 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
     // A sanitizer build wants its runtime first among the libraries.
     options.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   }
+  if (!row.preload.empty()) {
+    options.env.push_back("LD_PRELOAD=" + row.preload);
+    options.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  }
   if (nobody) {
-    ASSERT_NO_FATAL_FAILURE(HandOver(s, *nobody));
-    run_through({"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->uid),
-                 "--regid=" + std::to_string(nobody->gid), "--clear-groups"});
+    ASSERT_NO_FATAL_FAILURE(testing_support::HandOver(s.root, *nobody, s.keep_owner));
+    command = testing_support::RunAs(*nobody, std::move(command));
   }
   if (row.hide_proc) {
     run_through({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
@@ -882,7 +892,9 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
   }
   EXPECT_EQ(ListFolder(s.cwd), row.cwd);
   EXPECT_EQ(ListFolder(s.drive), row.drive);
-  EXPECT_EQ(ListFolder(s.tmp), Listing{});  // the scratch folder is gone
+  EXPECT_EQ(ListFolder(s.tmp), Listing{});
+  // The scratch folder is gone, and so is its place beside drive C.
+  EXPECT_FALSE(fs::exists(fs::path(s.drive).parent_path() / "scratch"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Faults, testing::ValuesIn(Rows()),

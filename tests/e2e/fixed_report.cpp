@@ -31,12 +31,32 @@ std::string PlaceProgramsWithFixedReport(const std::string& folder) {
   return folder + "/quorvel";
 }
 
+namespace {
+constexpr char kStart[] = "1767268800";  // 2026-01-01 12:00:00 UTC
+}  // namespace
+
 std::string SteppedClockLibrary() {
-  return QUORVEL_FAKETIME;
+  return QUORVEL_STEPPED_CLOCK_LIBRARY;
 }
 
-std::string SteppedClock() {
-  return "@2026-01-01 12:00:00 i0.75";
+std::vector<std::string> SteppedClock(const std::string& proof) {
+  return {std::string("QUORVEL_STEPPED_CLOCK=") + kStart + " 0.75",
+          "QUORVEL_STEPPED_CLOCK_PROOF=" + proof};
+}
+
+testing::AssertionResult RanOnTheSteppedClock(const std::string& proof) {
+  const std::string lines = ReadBytes(proof);
+  const std::string first = std::string("quorvel ") + kStart + ".000000000\n";
+  if (("\n" + lines).find("\n" + first) != std::string::npos) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << "quorvel's first clock reading was not the stepped clock's " << kStart
+         << ".000000000: the clock library (" << SteppedClockLibrary()
+         << ") was not loaded into it or did not answer, so its figures come from another "
+            "clock.  The first readings of the processes of the run, from "
+         << proof << ":\n"
+         << lines;
 }
 
 }  // namespace testing_support

@@ -1,9 +1,13 @@
 // The programs set up so that a run shows and saves the same figures on every machine:
 // the system-information report is a fixed one (screens/systeminfo_report.txt), and the
-// clock steps by 0.75 s at every reading (libfaketime), so that each test run takes 0.75 s.
+// clock steps by 0.75 s at every reading (clock_shim.cpp, preloaded), so that each test
+// run takes 0.75 s.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -12,8 +16,14 @@ namespace testing_support {
 // quorvel-cmd.  Returns quorvel's path.
 std::string PlaceProgramsWithFixedReport(const std::string& folder);
 
-// The LD_PRELOAD entry and the FAKETIME setting for the stepped clock.
+// The LD_PRELOAD entry for the stepped clock, and the settings that start it at
+// 2026-01-01 12:00:00 UTC with a step of 0.75 s, its proof going to the file `proof`.
 std::string SteppedClockLibrary();
-std::string SteppedClock();
+std::vector<std::string> SteppedClock(const std::string& proof);
+
+// Whether the stepped clock's `proof` shows that it gave quorvel its first clock reading,
+// at the set time; otherwise a failure that says the run's figures came from another
+// clock.
+testing::AssertionResult RanOnTheSteppedClock(const std::string& proof);
 
 }  // namespace testing_support

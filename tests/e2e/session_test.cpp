@@ -15,6 +15,7 @@
 
 #include "e2e/farewell.h"
 #include "e2e/fixed_report.h"
+#include "host/codes.h"
 #include "host/encoding.h"
 #include "support/environment.h"
 #include "support/pty_process.h"
@@ -64,15 +65,20 @@ std::string CoreCountAttributes(const std::string& home) {
 }
 
 // Where each farewell frame ends: the clear after it.  The menu's clear comes first, then
-// each of the 37 frames ends with one, and nothing follows the last.
+// each of the 37 frames ends with one, and nothing follows the last but the window title
+// given back (xterm's CSI 23 ; 0 t).
 std::vector<std::size_t> FrameEnds(const std::string& stream, std::size_t from) {
   const std::string_view clear = "\x1b[H\x1b[2J";
+  const std::string_view title_back = "\x1b[23;0t";
   std::vector<std::size_t> clears;
   for (std::size_t at = stream.find(clear, from); at != std::string::npos;
        at = stream.find(clear, at + clear.size())) {
     clears.push_back(at);
   }
-  if (clears.empty() || clears.back() + clear.size() != stream.size()) return {};
+  if (clears.empty() || clears.back() + clear.size() + title_back.size() != stream.size() ||
+      !stream.ends_with(title_back)) {
+    return {};
+  }
   return {clears.begin() + 1, clears.end()};
 }
 
@@ -89,13 +95,18 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   const std::string home = testing_support::MakeTempDir();
   const std::string tmp = home + "/tmp";
   fs::create_directory(tmp);
+  const std::string clock_proof = home + "/clock";
+  std::vector<std::string> env = {
+      "HOME=" + home, "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=", "TMPDIR=" + tmp, "LC_ALL=C.UTF-8",
+      "LD_PRELOAD=" + testing_support::SteppedClockLibrary(),
+      // Under AddressSanitizer the clock library is loaded before it.
+      "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
+          ":verify_asan_link_order=0"};
+  for (const std::string& setting : testing_support::SteppedClock(clock_proof)) {
+    env.push_back(setting);
+  }
   PtyProcess p({.program = testing_support::PlaceProgramsWithFixedReport(home + "/bin"),
-                .env = {"HOME=" + home, "XDG_DATA_HOME=", "TMPDIR=" + tmp, "LC_ALL=C.UTF-8",
-                        "LD_PRELOAD=" + testing_support::SteppedClockLibrary(),
-                        "FAKETIME=" + testing_support::SteppedClock(),
-                        // Under AddressSanitizer the clock library is loaded before it.
-                        "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
-                            ":verify_asan_link_order=0"},
+                .env = env,
                 .cwd = home,
                 .rows = 25});
   Screen s;
@@ -110,10 +121,14 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   Look(s, p, fed);
   EXPECT_TRUE(ShowsPicture(s, kPictures, "wizard"));
   EXPECT_FALSE(fs::exists(home + "/set.bat"));
-  // The scratch folder, the interpreter's current folder, is the user's alone; the
-  // batch and the report are gone from it.
+  // The scratch folder, the interpreter's current folder, is the user's alone, in the
+  // program's data folder and not in the temporary folder; the batch and the report are
+  // gone from it.
+  const std::string place = home + "/.local/share/quorvel/scratch";
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_EQ(fs::status(place).permissions(), fs::perms::owner_all);
   std::vector<fs::path> scratch;
-  for (const auto& entry : fs::directory_iterator(tmp)) scratch.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(place)) scratch.push_back(entry.path());
   ASSERT_EQ(scratch.size(), 1u);
   EXPECT_TRUE(scratch[0].filename().string().starts_with("quorvel-")) << scratch[0];
   EXPECT_EQ(fs::status(scratch[0]).permissions(), fs::perms::owner_all);
@@ -124,12 +139,16 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
     ASSERT_TRUE(p.WaitFor("正在进行第" + std::to_string(run) + "次测试", 120s)) << p.terminal();
   }
   ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是  n:否)：", 120s)) << p.terminal();
+  ASSERT_TRUE(testing_support::RanOnTheSteppedClock(clock_proof));
   Look(s, p, fed);
   EXPECT_TRUE(ShowsPicture(s, kPictures, "test_run"));
   const std::string screen = p.terminal();
 
   p.Type("y\r");
   ASSERT_TRUE(p.WaitFor("请按回车键继续...", 60s)) << p.terminal();
+  // And the line end written with it, which the terminal may hand over apart: its CR
+  // first, its LF (a CR LF of the terminal's) later.
+  ASSERT_TRUE(p.WaitFor("\n", 10s)) << p.terminal();
   Look(s, p, fed);
   EXPECT_TRUE(ShowsPicture(s, kPictures, "saved"));
 
@@ -152,7 +171,9 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   Look(s, p, fed);
   ASSERT_NO_FATAL_FAILURE(testing_support::QuitWithFarewell(p, s, kPictures, FrameEnds));
   EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));  // between runs
-  EXPECT_TRUE(fs::is_empty(tmp));  // the scratch folder went with the program
+  // The scratch folder went with the program, and so did its place.
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_FALSE(fs::exists(place));
 
   // What the screen showed, from the average to the save prompt.
   const auto shown = LinesBetween(screen, "  您的CPU平均用时为：", "  您是否需要保存");
@@ -181,6 +202,40 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   EXPECT_EQ(figure, "0.75");
   EXPECT_EQ(score_line, "  您的CPU的得分为:" + std::string(93, '#') + " 466.667分");
   EXPECT_EQ(grade_line, "  您的计算机运算性能评价为: 1级：极好 o(≧v≦)o~~好棒");
+}
+
+// The texts reach the terminal in GBK where the locale names a GB character set, also
+// where the machine has no such locale generated (as this test assumes of zh_CN.GBK
+// and zh_CN.GB18030; where it has, the outcome is the same): the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty decides.
+GTEST_TEST(Session, TheLocaleNamesTheTerminalsCharacterSet) {
+  struct Case {
+    std::vector<std::string> env;
+    bool gbk;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=zh_CN.GBK"}, true},
+      {{"LC_ALL=", "LC_CTYPE=zh_CN.gb18030", "LANG=C.UTF-8"}, true},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=zh_CN.GBK"}, true},
+      {{"LC_ALL=", "LC_CTYPE=C.UTF-8", "LANG=zh_CN.GBK"}, false},
+      {{"LC_ALL=", "LC_CTYPE=xx_XX.UTF-8", "LANG=zh_CN.GBK"}, false},
+      {{"LC_ALL=zh_CN"}, false},
+  };
+  const std::string wizard = "系统初始化向导...";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.env));
+    const std::string home = testing_support::MakeTempDir();
+    std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME="};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
+                  .env = env,
+                  .cwd = home,
+                  .close_stdin = true});
+    EXPECT_EQ(p.Wait(10s), rt::kInputEnded) << p.terminal();
+    const std::string shown = c.gbk ? rt::Utf8ToGbk(wizard) : wizard;
+    EXPECT_NE(p.terminal().find(shown), std::string::npos) << p.terminal();
+    fs::remove_all(home);
+  }
 }
 
 GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {

@@ -26,9 +26,12 @@
 //
 // QUORVEL_WINDOWS_EXE names the program (the windows-e2e test preset sets it, with
 // WINEPREFIX, the Wine prefix of the Windows build tree, whose drive C the program uses).
+#include <signal.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -66,6 +69,14 @@ const char kHide[] = "\x1b[?25l";
 
 void EraseAll(std::string& text, std::string_view what) {
   for (std::size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
+}
+
+// Takes out the window titles Wine sets on the terminal (ESC ] 0 ; TEXT BEL).
+void EraseTitles(std::string& text) {
+  for (std::size_t at; (at = text.find("\x1b]0;")) != std::string::npos;) {
+    const std::size_t end = text.find('\x07', at);
+    text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+  }
 }
 
 // Characters in a piece of UTF-8 text: what a row of Wine's console buffer counts.
@@ -150,7 +161,7 @@ std::string LineStartingWith(const std::vector<std::string>& lines, std::string_
 // Where each farewell frame ends: the clear after it.  Wine draws a clear as the cursor
 // sent home and every row erased in turn, with the cursor hidden meanwhile; a clear drawn
 // more than once with nothing between counts once.  The menu's clear comes first, then each
-// frame ends with one, and nothing is drawn after the last.
+// frame ends with one, and nothing is drawn after the last but the window title given back.
 std::vector<std::size_t> FrameEnds(const std::string& stream, std::size_t from) {
   const std::string clear = "\x1b[H\x1b[K";  // cursor home and erase: only a clear draws it
   std::vector<std::size_t> ends;
@@ -161,6 +172,7 @@ std::vector<std::size_t> FrameEnds(const std::string& stream, std::size_t from) 
     std::string piece = stream.substr(at, next - at);
     EraseAll(piece, kHide);
     EraseAll(piece, kShow);
+    EraseTitles(piece);
     if (piece.starts_with("\x1b[H")) piece.erase(0, 3);
     if (after_clear && !piece.empty()) ends.push_back(std::min(next, stream.size()));
     if (next == std::string::npos) return ends;
@@ -332,6 +344,44 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
     EXPECT_EQ(score_line, expected->score);
     EXPECT_EQ(grade_line, expected->grade);
   }
+}
+
+// Ctrl-C while the program waits for an entry: its end steps run before Wine's own
+// handler ends it (with 0 under Wine, STATUS_CONTROL_C_EXIT on Windows): its scratch
+// folder is gone, and the window title is given back (Wine's console had none).  The
+// folder that an instance killed earlier left went when this one made its own.
+TEST_F(WineSession, CtrlCLeavesNoScratchFolder) {
+  std::string temp = WineCommand("echo %TEMP%");
+  temp.erase(temp.find_last_not_of("\r\n") + 1);
+  ASSERT_TRUE(temp.starts_with("C:\\")) << temp;
+  std::replace(temp.begin(), temp.end(), '\\', '/');
+  const std::filesystem::path folder = drive_c_ / temp.substr(3);
+  const auto scratch_folders = [&folder] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("quorvel-")) names.push_back(name);
+    }
+    return names;
+  };
+  std::filesystem::create_directories(folder / "quorvel-4000002-0");
+  testing_support::WriteBytes(folder / "quorvel-4000002-0" / "set.bat", "@echo off\r\n");
+
+  PtyProcess p = Start();
+  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", kWait)) << p.terminal();
+  ASSERT_TRUE(p.WaitForRawInput(kWait)) << p.terminal();
+  const std::vector<std::string> running = scratch_folders();
+  ASSERT_EQ(running.size(), 1u) << testing::PrintToString(running);
+  EXPECT_NE(running[0], "quorvel-4000002-0");
+  const std::size_t before = p.terminal().size();
+
+  // What a terminal does with Ctrl-C (the test's terminal passes the key itself on: it
+  // starts raw, see Start).
+  kill(-p.pid(), SIGINT);
+  EXPECT_EQ(p.Wait(60s), 0) << p.terminal();
+  EXPECT_EQ(p.standard_output(), "");
+  EXPECT_EQ(scratch_folders(), std::vector<std::string>{});
+  EXPECT_THAT(p.terminal().substr(before), testing::HasSubstr("\x1b]0;\x07"));
 }
 
 TEST_F(WineSession, AnEntryThatIsNoNumberStopsWithAReportOnStandardOutput) {

@@ -32,6 +32,10 @@ int FakeHost::SetTitle(std::string_view gbk) {
   return 0;
 }
 
+void FakeHost::KeepTitle() {
+  title_kept = true;
+}
+
 rt::TimeOfDay FakeHost::Now() {
   if (!clock.empty()) {
     last_ = clock.front();
@@ -52,9 +56,10 @@ void FakeHost::Sleep(std::uint32_t milliseconds) {
   sleeps.push_back(milliseconds);
 }
 
-void FakeHost::Run(std::string_view program, std::string_view arguments) {
+int FakeHost::Run(std::string_view program, std::string_view arguments) {
   runs.push_back(std::string(program) + "|" + std::string(arguments));
   if (on_run) on_run(program, arguments);
+  return 0;
 }
 
 int FakeHost::ScratchFolder(std::string& folder) {

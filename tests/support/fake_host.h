@@ -48,6 +48,8 @@ class FakeHost : public rt::Host {
   std::function<void()> on_read;
   // Answers IsHiddenOrSystem, when set; without it no file is hidden or system.
   std::function<bool(std::string_view)> hidden_or_system;
+  // Whether the window title was kept (KeepTitle).
+  bool title_kept = false;
   // Whether the drive lock is held, and whether it was held at any line read.
   bool drive_locked = false;
   bool read_while_locked = false;
@@ -56,10 +58,11 @@ class FakeHost : public rt::Host {
   std::optional<std::string> ReadLine() override;
   int ClearScreen() override;
   int SetTitle(std::string_view gbk) override;
+  void KeepTitle() override;
   rt::TimeOfDay Now() override;
   std::int64_t SteadyMilliseconds() override;
   void Sleep(std::uint32_t milliseconds) override;
-  void Run(std::string_view program, std::string_view arguments) override;
+  int Run(std::string_view program, std::string_view arguments) override;
   int ScratchFolder(std::string& folder) override;
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override;
   // Like the system's lock within one instance: taking it while held is a fault.

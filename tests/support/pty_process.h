@@ -58,6 +58,8 @@ class PtyProcess {
   // signal ended it, or kTimedOut when it was still running when the time ran out.
   int Wait(std::chrono::milliseconds timeout);
 
+  // The program's process ID, for signals of the test's own.
+  pid_t pid() const { return pid_; }
   // Everything the terminal received so far.
   const std::string& terminal() const { return terminal_; }
   // What the program wrote to standard output (read in full once it has ended).

@@ -185,6 +185,13 @@ testing::AssertionResult ShowsPicture(const Screen& screen, const std::filesyste
   const std::filesystem::path meta_file = folder / (std::string(name) + ".meta");
   const char* update = std::getenv("QUORVEL_UPDATE_SCREENS");
   if (update != nullptr && std::string_view(update) == "1") {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string_view(ci) == "true") {
+      return testing::AssertionFailure()
+             << "QUORVEL_UPDATE_SCREENS=1 under CI=true: CI compares the screens with the "
+                "pictures and never stores them; "
+             << text_file << " is left as it is";
+    }
     std::filesystem::create_directories(folder);
     WriteText(text_file, screen.Text());
     WriteText(meta_file, screen.Meta());

@@ -13,7 +13,9 @@
 // within its row, none included.
 //
 // With QUORVEL_UPDATE_SCREENS=1 in the environment a comparison writes the picture of the
-// screen shown instead, and passes (placeholders are then to be put back by hand).
+// screen shown instead, and passes (placeholders are then to be put back by hand); under
+// CI (CI=true) it fails instead and writes nothing, so that no run in CI can pass by
+// storing what it shows.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -67,14 +67,18 @@ class Picture : public testing::Test {
  protected:
   void SetUp() override {
     old_ = testing_support::GetEnv("QUORVEL_UPDATE_SCREENS");
+    old_ci_ = testing_support::GetEnv("CI");
     testing_support::SetEnv("QUORVEL_UPDATE_SCREENS", std::nullopt);
+    testing_support::SetEnv("CI", std::nullopt);
     folder_ = testing_support::MakeTempDir();
   }
   void TearDown() override {
     testing_support::SetEnv("QUORVEL_UPDATE_SCREENS", old_);
+    testing_support::SetEnv("CI", old_ci_);
     std::filesystem::remove_all(folder_);
   }
   std::optional<std::string> old_;
+  std::optional<std::string> old_ci_;
   std::filesystem::path folder_;
 };
 
@@ -97,6 +101,19 @@ GTEST_TEST_F(Picture, StoredOnRequestThenCompared) {
               testing::HasSubstr("expected:\n  1|中a\n! 2|b\n  3|\n! 4|cursor 2 2\n"));
   EXPECT_THAT(result.message(),
               testing::HasSubstr("actual:\n  1|中a\n! 2|bc\n  3|\n! 4|cursor 2 3\n"));
+}
+
+// Under CI a request to store the pictures fails, and stores nothing.
+GTEST_TEST_F(Picture, NotStoredUnderCi) {
+  Screen s(3, 10);
+  s.Feed("a");
+  testing_support::SetEnv("QUORVEL_UPDATE_SCREENS", "1");
+  testing_support::SetEnv("CI", "true");
+  const testing::AssertionResult result = testing_support::ShowsPicture(s, folder_, "x");
+  EXPECT_FALSE(result);
+  EXPECT_THAT(result.message(), testing::HasSubstr("QUORVEL_UPDATE_SCREENS=1 under CI=true"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "x.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "x.meta"));
 }
 
 // "¤" in a picture's row stands for any run of characters in that row, none included.

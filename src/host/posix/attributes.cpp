@@ -1,15 +1,18 @@
 #include "host/posix/attributes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "host/codes.h"
 #include "host/digits.h"
+#include "host/posix/fd.h"
 #include "host/posix/paths.h"
 
 namespace posix {
@@ -59,11 +62,25 @@ struct XattrValue {
 constexpr std::size_t kXattrRoom = 256;
 constexpr std::size_t kXattrMaxRoom = 65536;
 
-XattrValue ReadXattr(const std::string& path) {
+// A file in a held folder has no path to ask by: it is opened, for reading, and asked
+// through its descriptor.  nullopt for a file in the current folder's tree.
+std::optional<Fd> OpenedForXattr(const Location& where) {
+  if (!where.folder) return std::nullopt;
+  return Fd(openat(where.dir(), where.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+}
+
+XattrValue ReadXattr(const Location& where) {
   XattrValue v;
+  const std::optional<Fd> opened = OpenedForXattr(where);
+  if (opened && !opened->valid()) {
+    v.err = errno;
+    return v;
+  }
   std::vector<char> buffer(kXattrRoom);
   for (;;) {
-    const ssize_t n = getxattr(path.c_str(), kXattrName, buffer.data(), buffer.size());
+    const ssize_t n = opened
+                          ? fgetxattr(opened->get(), kXattrName, buffer.data(), buffer.size())
+                          : getxattr(where.path.c_str(), kXattrName, buffer.data(), buffer.size());
     if (n >= 0) {
       v.readable =
           ParseDosAttrib(std::string_view(buffer.data(), static_cast<std::size_t>(n)), v.bits);
@@ -76,9 +93,11 @@ XattrValue ReadXattr(const std::string& path) {
   return v;
 }
 
-unsigned GetFromMode(const std::string& path) {
+unsigned GetFromMode(const Location& where) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || (st.st_mode & kRunnable) != 0) return 0;
+  if (fstatat(where.dir(), where.path.c_str(), &st, 0) != 0 || (st.st_mode & kRunnable) != 0) {
+    return 0;
+  }
   return ((st.st_mode & kSystemMode) != 0 ? kSystem : 0u) |
          ((st.st_mode & kHiddenMode) != 0 ? kHidden : 0u);
 }
@@ -110,19 +129,23 @@ int SetInXattr(const std::string& path, const XattrValue& old, unsigned attribut
 
 }  // namespace
 
-unsigned GetAttributes(const std::string& path, AttributeStore store) {
-  if (store == AttributeStore::kModeBits) return GetFromMode(path);
-  const XattrValue v = ReadXattr(path);
+unsigned GetAttributes(const Location& where, AttributeStore store) {
+  if (store == AttributeStore::kModeBits) return GetFromMode(where);
+  const XattrValue v = ReadXattr(where);
   if (v.err == 0) return v.readable ? v.bits & kKept : 0;
-  if (store == AttributeStore::kAuto && XattrsMissing(v.err)) return GetFromMode(path);
+  if (store == AttributeStore::kAuto && XattrsMissing(v.err)) return GetFromMode(where);
   return 0;  // no attribute (ENODATA), no file, or nothing we may read
+}
+
+unsigned GetAttributes(const std::string& path, AttributeStore store) {
+  return GetAttributes(Location{nullptr, path}, store);
 }
 
 int SetAttributes(const std::string& path, unsigned attributes, AttributeStore store) {
   if (store == AttributeStore::kModeBits) return SetInMode(path, attributes);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return WindowsError(errno, path);
-  const XattrValue old = ReadXattr(path);
+  const XattrValue old = ReadXattr(Location{nullptr, path});
   int err = old.err == ENODATA ? 0 : old.err;
   if (err == 0) err = SetInXattr(path, old, attributes);
   if (err == 0) return 0;
@@ -130,14 +153,19 @@ int SetAttributes(const std::string& path, unsigned attributes, AttributeStore s
   return XattrsMissing(err) ? rt::kAccessDenied : WindowsError(err, path);
 }
 
-bool IsReadOnly(const std::string& path) {
+bool IsReadOnly(const Location& where) {
   constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
+  if (fstatat(where.dir(), where.path.c_str(), &st, 0) == 0) {
     return !S_ISDIR(st.st_mode) && (st.st_mode & kWriteBits) == 0;
   }
   if (errno != ENOENT) return false;
-  return stat(FolderOf(path).c_str(), &st) == 0 && (st.st_mode & kWriteBits) == 0;
+  return fstatat(where.dir(), FolderOf(where.path).c_str(), &st, 0) == 0 &&
+         (st.st_mode & kWriteBits) == 0;
+}
+
+bool IsReadOnly(const std::string& path) {
+  return IsReadOnly(Location{nullptr, path});
 }
 
 int ListAttributes(const std::string& path, unsigned& attributes) {

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "host/posix/location.h"
+
 namespace posix {
 
 // Attribute bits, with Windows' values.
@@ -30,8 +32,10 @@ enum class AttributeStore {
 };
 
 // The hidden and system bits of the file at host path `path` (0 when it has none or
-// does not exist).
+// does not exist).  A file in a held folder is opened to be asked, and has none where it
+// cannot be read.
 unsigned GetAttributes(const std::string& path, AttributeStore store = AttributeStore::kAuto);
+unsigned GetAttributes(const Location& where, AttributeStore store = AttributeStore::kAuto);
 // Sets the hidden and system bits of `path` to those of `attributes`; other bits of the
 // file are kept.  0 or an error number (2 when the file does not exist, 5 when it may
 // not be changed).
@@ -42,6 +46,7 @@ int SetAttributes(const std::string& path, unsigned attributes,
 // these; the program refuses them to everyone, as Windows refuses a read-only file even
 // to an administrator.
 bool IsReadOnly(const std::string& path);
+bool IsReadOnly(const Location& where);
 // The four bits a listing shows: archive for every file, system and hidden as kept,
 // read-only when the owner may not write.  0 or an error number (2 not found).
 int ListAttributes(const std::string& path, unsigned& attributes);

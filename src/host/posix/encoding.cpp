@@ -3,16 +3,11 @@
 // converter of its own (a slim container without its modules, a tight memory limit).
 #include "host/encoding.h"
 
-#include <langinfo.h>
-#include <strings.h>
-
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
 #include <iterator>
 
 #include "gbk_table.h"
-#include "host/posix/locale.h"
 
 namespace rt {
 namespace {
@@ -129,15 +124,3 @@ std::string Utf8ToGbk(std::string_view utf8) {
 }
 
 }  // namespace rt
-
-bool posix::TerminalTakesGbk() {
-  static const bool gb = [] {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    for (const char* name : {"GBK", "GB2312", "GB18030", "CP936", "EUC-CN"}) {
-      if (strcasecmp(codeset, name) == 0) return true;
-    }
-    return false;
-  }();
-  return gb;
-}

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -38,14 +41,55 @@ constexpr std::string_view kTempLetters =
 // The most bytes of extended attributes, names or one value, that a rewrite carries over.
 constexpr std::size_t kMaxAttributeBytes = std::size_t{1} << 20;
 
+using posix::Location;
+
 enum class Purpose { kRead, kWrite };
+
+// The new files of rewrites not yet put in place or removed, in static storage for the
+// end step, which removes them: a few at a time are enough for the program.
+struct PendingRewrite {
+  volatile sig_atomic_t used = 0;
+  int dir = AT_FDCWD;
+  char path[PATH_MAX] = {};
+};
+PendingRewrite pending[4];
+
+// The end step: removes the new files of the rewrites under way.  Async-signal-safe.
+void RemovePendingRewrites(int) {
+  for (PendingRewrite& p : pending) {
+    if (!p.used) continue;
+    unlinkat(p.dir, p.path, 0);
+    p.used = 0;
+  }
+}
+
+// Notes the new file `temp` for the end step; for a caller that holds the end signals.
+void NotePending(const Location& temp) {
+  posix::AtEnd(posix::EndStep::kRewrites, RemovePendingRewrites);
+  posix::CatchEndSignals();
+  if (temp.path.size() >= PATH_MAX) return;
+  for (PendingRewrite& p : pending) {
+    if (p.used) continue;
+    p.dir = temp.dir();
+    std::memcpy(p.path, temp.path.c_str(), temp.path.size() + 1);
+    p.used = 1;
+    return;
+  }
+}
+
+// Forgets the new file `temp`: put in place or removed.
+void ForgetPending(const Location& temp) {
+  for (PendingRewrite& p : pending) {
+    if (p.used && p.dir == temp.dir() && temp.path == p.path) p.used = 0;
+  }
+}
 
 // Whether following the link `link` (lstat of it) in `folder` would break the kernel's
 // protected_symlinks rule: a link in a sticky folder that others may write is followed
 // only for the link's owner or where the folder's owner owns the link too.
-bool ProtectedLink(const std::string& folder, const struct stat& link) {
+bool ProtectedLink(const Location& folder, const struct stat& link) {
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0) return true;
+  if (fstatat(folder.dir(), folder.path.c_str(), &st, 0) != 0) return true;
   const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
   return shared && link.st_uid != geteuid() && link.st_uid != st.st_uid;
 }
@@ -56,23 +100,27 @@ bool ProtectedLink(const std::string& folder, const struct stat& link) {
 // link to a file that is not there is followed only to a name in the link's own folder,
 // so that no planted link makes the program create a file elsewhere.  0 or an errno
 // value (EACCES for a link the rules refuse, ELOOP for a loop).
-int FollowLinks(std::string& path, Purpose purpose) {
+int FollowLinks(Location& where, Purpose purpose) {
   for (int hops = 0; hops < kMaxLinkHops; ++hops) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    const std::string folder = posix::FolderPart(path);
-    if (ProtectedLink(posix::FolderOf(path), st)) return EACCES;
+    if (fstatat(where.dir(), where.path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(st.st_mode)) {
+      return 0;
+    }
+    const std::string folder = posix::FolderPart(where.path);
+    if (ProtectedLink(where.With(posix::FolderOf(where.path)), st)) return EACCES;
     std::string target(kMaxLinkTarget, '\0');
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    const ssize_t n = readlinkat(where.dir(), where.path.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return EACCES;
     target.resize(static_cast<std::size_t>(n));
     const std::string next = target.front() == '/' ? target : folder + target;
     struct stat there;
-    if (purpose == Purpose::kWrite && lstat(next.c_str(), &there) != 0 && errno == ENOENT &&
+    if (purpose == Purpose::kWrite &&
+        fstatat(where.dir(), next.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
         target.find('/') != std::string::npos) {
       return EACCES;
     }
-    path = next;
+    where.path = next;
   }
   return ELOOP;
 }
@@ -81,8 +129,9 @@ int FollowLinks(std::string& path, Purpose purpose) {
 // (FollowLinks has), and keeps it open only if it is a plain file; then reads and writes
 // wait again.  No descriptor, with errno set, on a failure: EACCES for anything but a
 // plain file, ELOOP for a link put there meanwhile.
-posix::Fd OpenPlainFile(const std::string& path, int flags) {
-  posix::Fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+posix::Fd OpenPlainFile(const Location& where, int flags) {
+  posix::Fd fd(openat(where.dir(), where.path.c_str(),
+                      flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
   if (!fd.valid()) return fd;
   struct stat st;
   if (fstat(fd.get(), &st) != 0) return {};
@@ -95,11 +144,11 @@ posix::Fd OpenPlainFile(const std::string& path, int flags) {
   return fd;
 }
 
-// The host path of a program name, with its links followed (FollowLinks).  0 or an error
-// number.
-int ResolvedPath(std::string_view name, Purpose purpose, std::string& path) {
-  if (const int err = posix::HostPath(name, path); err != 0) return err;
-  if (const int err = FollowLinks(path, purpose); err != 0) return posix::WindowsError(err, path);
+// Where the system finds the file of a program name, with its links followed
+// (FollowLinks).  0 or an error number.
+int Resolved(std::string_view name, Purpose purpose, Location& where) {
+  if (const int err = posix::HostLocation(name, where); err != 0) return err;
+  if (const int err = FollowLinks(where, purpose); err != 0) return posix::WindowsError(err, where);
   return 0;
 }
 
@@ -115,22 +164,37 @@ std::string TempBase(std::string base) {
 }
 
 // A new file beside `target`, named ".NAME.XXXXXX" (kTempSuffix random letters and
-// digits), made with `mode` less the umask.  Its descriptor and name, or no descriptor
-// with errno set.
-posix::Fd CreateBeside(const std::string& target, mode_t mode, std::string& name) {
+// digits), made with `mode` less the umask.  It carries an advisory lock (flock) while it
+// is open, which tells RemoveLeftovers that it is no leftover, and it is noted for the
+// end step until it is put in place or removed.  Its descriptor and location, or no
+// descriptor with errno set.
+posix::Fd CreateBeside(const Location& target, mode_t mode, Location& temp) {
   static std::minstd_rand random(static_cast<unsigned>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ (getpid() << 16)));
-  const std::string folder = posix::FolderPart(target);
-  const std::string base = TempBase(target.substr(folder.size()));
+  const std::string folder = posix::FolderPart(target.path);
+  const std::string base = TempBase(target.path.substr(folder.size()));
+  const posix::HoldEndSignals hold;  // no end signal between its making and its noting
   for (int tries = 0; tries < 100; ++tries) {
-    name = folder + "." + base + ".";
+    temp = target.With(folder + "." + base + ".");
     for (std::size_t i = 0; i < kTempSuffix; ++i) {
-      name.push_back(kTempLetters[random() % kTempLetters.size()]);
+      temp.path.push_back(kTempLetters[random() % kTempLetters.size()]);
     }
-    posix::Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode));
-    if (fd.valid() || errno != EEXIST) return fd;
+    posix::Fd fd(openat(temp.dir(), temp.path.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode));
+    if (fd.valid()) {
+      flock(fd.get(), LOCK_EX | LOCK_NB);
+      NotePending(temp);
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   return {};
+}
+
+// Removes the new file `temp` of a rewrite given up.
+void RemoveTemp(const Location& temp) {
+  unlinkat(temp.dir(), temp.path.c_str(), 0);
+  ForgetPending(temp);
 }
 
 // Whether `name` is the name of a new file of a rewrite of the file named `base`.
@@ -183,10 +247,10 @@ bool KeepModeAndAttributes(int old, const struct stat& st, int fd) {
 }  // namespace
 
 int File::OpenRead(std::string_view name, File& out) {
-  std::string path;
-  if (const int err = ResolvedPath(name, Purpose::kRead, path); err != 0) return err;
-  posix::Fd fd = OpenPlainFile(path, O_RDONLY);
-  if (!fd.valid()) return posix::WindowsError(errno, path);
+  Location where;
+  if (const int err = Resolved(name, Purpose::kRead, where); err != 0) return err;
+  posix::Fd fd = OpenPlainFile(where, O_RDONLY);
+  if (!fd.valid()) return posix::WindowsError(errno, where);
   out = File();
   out.handle_ = std::move(fd);
   return 0;
@@ -200,30 +264,30 @@ int File::OpenRead(std::string_view name, File& out) {
 // would part from it, the open old file is kept to be rewritten where it stands.
 int File::Create(std::string_view name, File& out) {
   posix::IgnoreWriteSignals();
-  std::string path;
-  if (const int err = ResolvedPath(name, Purpose::kWrite, path); err != 0) return err;
-  if ((posix::GetAttributes(path) & (posix::kHidden | posix::kSystem)) != 0) {
+  Location where;
+  if (const int err = Resolved(name, Purpose::kWrite, where); err != 0) return err;
+  if ((posix::GetAttributes(where) & (posix::kHidden | posix::kSystem)) != 0) {
     return kAccessDenied;
   }
-  if (posix::IsReadOnly(path)) return kAccessDenied;
+  if (posix::IsReadOnly(where)) return kAccessDenied;
 
-  posix::Fd old = OpenPlainFile(path, O_WRONLY);
-  if (!old.valid() && errno != ENOENT) return posix::WindowsError(errno, path);
+  posix::Fd old = OpenPlainFile(where, O_WRONLY);
+  if (!old.valid() && errno != ENOENT) return posix::WindowsError(errno, where);
   const bool exists = old.valid();
   struct stat st {};
-  if (exists && fstat(old.get(), &st) != 0) return posix::WindowsError(errno, path);
+  if (exists && fstat(old.get(), &st) != 0) return posix::WindowsError(errno, where);
 
-  std::string temp;
+  Location temp;
   posix::Fd fd;
   if (!exists || st.st_nlink <= 1) {
-    fd = CreateBeside(path, exists ? 0600 : 0666, temp);
+    fd = CreateBeside(where, exists ? 0600 : 0666, temp);
     if (!fd.valid() && (!exists || (errno != EACCES && errno != EPERM))) {
-      return posix::WindowsError(errno, exists ? temp : path);
+      return posix::WindowsError(errno, exists ? temp : where);
     }
     if (fd.valid() && exists &&
         !(KeepOwner(st, fd.get()) && KeepModeAndAttributes(old.get(), st, fd.get()))) {
       fd.reset();
-      ::unlink(temp.c_str());
+      RemoveTemp(temp);
     }
   }
   out = File();
@@ -234,41 +298,48 @@ int File::Create(std::string_view name, File& out) {
   }
   out.handle_ = std::move(fd);
   out.temp_ = std::move(temp);
-  out.target_ = std::move(path);
+  out.target_ = std::move(where);
   return 0;
 }
 
 int File::Append(std::string_view name, File& out) {
   posix::IgnoreWriteSignals();
-  std::string path;
-  if (const int err = ResolvedPath(name, Purpose::kWrite, path); err != 0) return err;
-  if (posix::IsReadOnly(path)) return kAccessDenied;
-  posix::Fd fd = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT);
-  if (!fd.valid()) return posix::WindowsError(errno, path);
+  Location where;
+  if (const int err = Resolved(name, Purpose::kWrite, where); err != 0) return err;
+  if (posix::IsReadOnly(where)) return kAccessDenied;
+  posix::Fd fd = OpenPlainFile(where, O_WRONLY | O_APPEND | O_CREAT);
+  if (!fd.valid()) return posix::WindowsError(errno, where);
   out = File();
   out.handle_ = std::move(fd);
   return 0;
 }
 
+// A leftover is a new file that nobody holds: a rewrite under way keeps the lock of
+// its new file until it is put in place (CreateBeside), whatever the clocks say.
 void File::RemoveLeftovers(std::string_view name) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::string path;
-  if (posix::HostPath(name, path) != 0) return;
-  const std::string folder = posix::FolderOf(path);
-  const std::string base = TempBase(path.substr(posix::FolderPart(path).size()));
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return;
+  Location where;
+  if (posix::HostLocation(name, where) != 0) return;
+  const std::string base = TempBase(where.path.substr(posix::FolderPart(where.path).size()));
+  const int folder =
+      openat(where.dir(), posix::FolderOf(where.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(folder), closedir);
+  if (!dir) {
+    ::close(folder);
+    return;
+  }
   while (const dirent* entry = readdir(dir.get())) {
     if (!IsTempOf(entry->d_name, base)) continue;
+    // Opened to be locked: for reading, or for writing where its mode allows only that.
+    const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    posix::Fd fd(openat(folder, entry->d_name, O_RDONLY | flags));
+    if (!fd.valid() && errno == EACCES) fd.reset(openat(folder, entry->d_name, O_WRONLY | flags));
     struct stat st;
-    if (fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode)) {
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       continue;
     }
-    const bool older = st.st_mtim.tv_sec < now.tv_sec ||
-                       (st.st_mtim.tv_sec == now.tv_sec && st.st_mtim.tv_nsec < now.tv_nsec);
-    if (older) unlinkat(dirfd(dir.get()), entry->d_name, 0);
+    unlinkat(folder, entry->d_name, 0);
   }
 }
 
@@ -306,20 +377,33 @@ int File::EmptyInPlace() {
 // ones.  A file that was not there has nothing to lose: it goes without the wait (the
 // batch files and the report of every start, made and deleted).
 int File::FlushRewrite() {
-  if (access(target_.c_str(), F_OK) != 0 || fsync(handle_.get()) == 0) return 0;
+  if (faccessat(target_.dir(), target_.path.c_str(), F_OK, 0) != 0 || fsync(handle_.get()) == 0) {
+    return 0;
+  }
   return errno == ENOSPC ? kDiskFull : kWriteFault;
 }
 
+// A rewrite's new file keeps its lock until it is in place: a copy of the descriptor
+// holds it (a close reports the failures of writes that went out late, which the
+// copy's own close would not).
 int File::ShutHandle() {
-  return handle_.close() ? 0 : kWriteFault;
+  posix::Fd keeper;
+  if (!temp_.empty()) keeper.reset(fcntl(handle_.get(), F_DUPFD_CLOEXEC, 0));
+  const bool closed = handle_.close();
+  handle_ = std::move(keeper);
+  return closed ? 0 : kWriteFault;
 }
 
 int File::PutInPlace() {
-  return ::rename(temp_.c_str(), target_.c_str()) == 0 ? 0 : posix::WindowsError(errno, target_);
+  const int result = renameat(temp_.dir(), temp_.path.c_str(), target_.dir(), target_.path.c_str());
+  const int err = errno;
+  if (result == 0) ForgetPending(temp_);
+  handle_.reset();
+  return result == 0 ? 0 : posix::WindowsError(err, target_);
 }
 
-void File::RemoveNew(const std::string& temp) noexcept {
-  ::unlink(temp.c_str());
+void File::RemoveNew(const NativeName& temp) noexcept {
+  RemoveTemp(temp);
 }
 
 }  // namespace rt

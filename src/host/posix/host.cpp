@@ -1,6 +1,5 @@
 // The POSIX host: the controlling terminal as the console, the local clock, and
 // quorvel-cmd in place of the Windows command interpreter, run in a scratch folder.
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,7 +28,9 @@
 #include "host/posix/fd.h"
 #include "host/posix/locale.h"
 #include "host/posix/paths.h"
+#include "host/posix/scratch.h"
 #include "host/posix/signals.h"
+#include "quorvel_texts.h"
 
 extern char** environ;
 
@@ -94,23 +96,80 @@ bool TakesControls(int fd) {
   return isatty(fd) == 1 && (term == nullptr || std::strcmp(term, "dumb") != 0);
 }
 
-// The user's temporary folder: $TMPDIR where it is an absolute path, else /tmp.
-std::string TemporaryFolder() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+// The window title as the end step needs it: the console it was saved on, once saved.
+volatile sig_atomic_t title_console = -1;
+
+// The end step: gives the window title saved back.  Async-signal-safe; once.
+void GiveTitleBack(int) {
+  const int console = title_console;
+  if (console < 0) return;
+  title_console = -1;
+  WriteAll(console, kTitleRestore);
 }
 
-// Removes the folder `path` with the files in it (it holds no folders).
-void RemoveFolder(const std::string& path) {
-  if (DIR* dir = opendir(path.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-        unlinkat(dirfd(dir), entry->d_name, 0);
-      }
-    }
-    closedir(dir);
+// The interpreter running, for the end step; 0 when none is.
+volatile sig_atomic_t child = 0;
+
+// The end step at a signal: the interpreter, which may be writing in the scratch folder,
+// gets the signal too (a terminal gives it to both already) and is waited for.  A child
+// already waited for is no longer ours, and is left alone.  Async-signal-safe.
+void EndChild(int signal) {
+  const pid_t pid = child;
+  if (signal == 0 || pid <= 0) return;
+  int status;
+  if (waitpid(pid, &status, WNOHANG) != 0) return;
+  kill(pid, signal);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  rmdir(path.c_str());
+}
+
+// The reason, in the program's words, that a scratch folder could not be made with
+// `err` (an errno value; 0 for a place that is not the user's alone).
+std::string ScratchReason(int err) {
+  switch (err) {
+    case 0:
+    case ELOOP:
+      return std::string(txt::SCRATCH_NOT_PRIVATE);
+    case EACCES:
+    case EPERM:
+      return std::string(txt::SCRATCH_ACCESS_DENIED);
+    case EROFS:
+      return std::string(txt::SCRATCH_READ_ONLY);
+    case ENOSPC:
+    case EDQUOT:
+      return std::string(txt::SCRATCH_DISK_FULL);
+    case ENOENT:
+    case ENOTDIR:
+      return std::string(txt::SCRATCH_PATH_MISSING);
+    case ENAMETOOLONG:
+      return std::string(txt::SCRATCH_NAME_TOO_LONG);
+    default:
+      return std::string(txt::SCRATCH_ERROR_PRE) + std::to_string(err) +
+             std::string(txt::SCRATCH_ERROR_POST);
+  }
+}
+
+// The environment of the interpreter: this program's, where its folders are absolute.
+// A relative HOME or XDG_DATA_HOME, which the interpreter would take from the scratch
+// folder, is replaced by the home folder in use (or left out where there is none):
+// both programs find the same drive C.  Empty where the environment needs no change.
+std::vector<std::string> ChildEnvironment() {
+  const auto relative = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' && value[0] != '/';
+  };
+  if (!relative("HOME") && !relative("XDG_DATA_HOME")) return {};
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view setting = *entry;
+    if (setting.starts_with("HOME=") || setting.starts_with("XDG_DATA_HOME=")) continue;
+    env.emplace_back(setting);
+  }
+  if (const std::string home = HomeFolder(); !home.empty()) env.push_back("HOME=" + home);
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    env.push_back(std::string("XDG_DATA_HOME=") + xdg);
+  }
+  return env;
 }
 
 class PosixHost final : public rt::Host {
@@ -123,7 +182,8 @@ class PosixHost final : public rt::Host {
     gbk_ = TerminalTakesGbk();
     controls_ = TakesControls(out_);
   }
-  ~PosixHost() override { RemoveScratch(); }
+  // The normal end: the end steps (the scratch folder removed, the title given back).
+  ~PosixHost() override { RunEndSteps(); }
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
@@ -186,19 +246,34 @@ class PosixHost final : public rt::Host {
     }
   }
 
+  // Saves the title on the terminal's stack; the end step gives it back.
+  void KeepTitle() override {
+    if (!controls_ || title_kept_) return;
+    title_kept_ = true;
+    if (Write(kTitleSave) != 0) return;
+    AtEnd(EndStep::kTitle, GiveTitleBack);
+    CatchEndSignals();
+    title_console = out_;
+  }
+
   // The command interpreter is quorvel-cmd beside this executable, whatever `program`
   // names.  The argument string goes over as "/c" and the rest of the line as one
   // argument, so that its blanks arrive as they were.  The child shares the console;
   // its standard output goes nowhere, because this program's standard output carries
-  // nothing but its own error report.  Its current folder is the scratch folder (this
-  // program's own where that cannot be made).  A child that cannot be started is not
-  // reported; where this executable's folder cannot be told, none is started.
-  void Run(std::string_view, std::string_view arguments) override {
+  // nothing but its own error report.  It starts in the scratch folder, through the
+  // folder's descriptor, made again where it was removed; with the folders of the
+  // environment absolute (ChildEnvironment).  A child that cannot be started is not
+  // reported, unless memory was short (ENOMEM); where this executable's folder cannot be
+  // told, or no scratch folder can be made, none is started.
+  int Run(std::string_view, std::string_view arguments) override {
     if (!interpreter_) {
       const std::string folder = ExecutableFolder();
       interpreter_ = folder.empty() ? "" : folder + "quorvel-cmd";
     }
-    if (interpreter_->empty()) return;
+    if (interpreter_->empty()) return 0;
+    ScratchFailure failure;
+    if (!MakeScratch(failure)) return 0;
+    const std::shared_ptr<const Fd> scratch = ScratchDescriptor();
     std::string first(arguments), rest;
     if (const auto blank = first.find(' '); blank != std::string::npos) {
       rest = first.substr(blank + 1);
@@ -208,35 +283,61 @@ class PosixHost final : public rt::Host {
     if (!rest.empty()) argv.push_back(rest.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> env = ChildEnvironment();
+    std::vector<char*> envp;
+    for (std::string& setting : env) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+
     SpawnActions actions;
-    if (!actions.ok()) return;
-    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (MakeScratch()) posix_spawn_file_actions_addchdir_np(actions.get(), scratch_.c_str());
+    if (!actions.ok()) return 0;
+    if (posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) ==
+        ENOMEM) {
+      return rt::kNotEnoughMemory;
+    }
+    posix_spawn_file_actions_addfchdir_np(actions.get(), scratch->get());
     // The child starts with the signals of a failed write as the system has them, not
-    // ignored as they are here.
+    // ignored as they are here, and with none held back.
     SpawnAttributes attributes;
-    if (!attributes.ok()) return;
+    if (!attributes.ok()) return 0;
     const sigset_t default_signals = WriteSignals();
     posix_spawnattr_setsigdefault(attributes.get(), &default_signals);
-    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF);
+    AtEnd(EndStep::kChild, EndChild);
     pid_t pid;
-    const int err = posix_spawn(&pid, interpreter_->c_str(), actions.get(), attributes.get(),
-                                argv.data(), environ);
-    if (err != 0) return;
+    int err;
+    {
+      // No end signal between the child's start and its noting for the end step.
+      const HoldEndSignals hold;
+      posix_spawnattr_setsigmask(attributes.get(), &hold.previous());
+      posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+      err = posix_spawn(&pid, interpreter_->c_str(), actions.get(), attributes.get(), argv.data(),
+                        env.empty() ? environ : envp.data());
+      if (err == 0) child = pid;
+    }
+    if (err != 0) return err == ENOMEM ? rt::kNotEnoughMemory : 0;
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-  }
-
-  int ScratchFolder(std::string& folder) override {
-    if (!MakeScratch()) return rt::kAccessDenied;
-    folder = scratch_name_;
+    child = 0;
     return 0;
   }
 
+  // Where no scratch folder can be made, one line on the console says which folder and
+  // why, before the program stops.
+  int ScratchFolder(std::string& folder) override {
+    ScratchFailure failure;
+    if (!MakeScratch(failure)) {
+      Write(std::string(txt::SCRATCH_FAILED_PRE) + rt::Utf8ToGbk(failure.place) +
+            std::string(txt::SCRATCH_FAILED_MID) + ScratchReason(failure.err) + "\r\n");
+      return rt::kAccessDenied;
+    }
+    folder = rt::kScratchDrive;
+    return 0;
+  }
+
+  // The report, then the end steps, then the end.
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
     WriteAll(STDOUT_FILENO, rt::ReportText(report));
-    RemoveScratch();
+    RunEndSteps();
     _exit(code);
   }
 
@@ -258,45 +359,20 @@ class PosixHost final : public rt::Host {
   void UnlockDrive() override { lock_.reset(); }
 
   bool IsHiddenOrSystem(std::string_view name) override {
-    std::string path;
-    return HostPath(name, path) == 0 && (GetAttributes(path) & (kHidden | kSystem)) != 0;
+    Location where;
+    return HostLocation(name, where) == 0 && (GetAttributes(where) & (kHidden | kSystem)) != 0;
   }
 
  private:
-  // Makes the scratch folder, "quorvel-XXXXXX" (mode 0700) in the user's temporary
-  // folder, unless it is made already; false where it cannot be.  A folder whose name
-  // does not come through GBK unchanged is given up for one in /tmp.
-  bool MakeScratch() {
-    if (!scratch_.empty()) return true;
-    for (const std::string& parent : {TemporaryFolder(), std::string("/tmp")}) {
-      std::string path = parent + "/quorvel-XXXXXX";
-      if (mkdtemp(path.data()) == nullptr) return false;
-      std::string name = rt::Utf8ToGbk(path + "/");
-      if (rt::GbkToUtf8(name) == path + "/") {
-        scratch_ = std::move(path);
-        scratch_name_ = std::move(name);
-        return true;
-      }
-      rmdir(path.c_str());
-    }
-    return false;
-  }
-
-  void RemoveScratch() {
-    if (!scratch_.empty()) RemoveFolder(scratch_);
-    scratch_.clear();
-  }
-
   Fd tty_;
   int out_ = STDERR_FILENO;
   bool gbk_ = false;
   bool controls_ = false;  // whether the console takes the clear screen and the title
+  bool title_kept_ = false;
   rt::LineSplitter<char> input_;
   bool input_ended_ = false;
   std::optional<std::string> interpreter_;  // quorvel-cmd's path, found on first use; empty: none
   Fd lock_;                                 // the drive lock's file while it is held
-  std::string scratch_;                     // the scratch folder once it is made
-  std::string scratch_name_;                // and its name as the program's (GBK, a "/" at the end)
 };
 
 }  // namespace

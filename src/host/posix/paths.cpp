@@ -12,6 +12,7 @@
 
 #include "host/codes.h"
 #include "host/encoding.h"
+#include "host/posix/scratch.h"
 
 namespace posix {
 namespace {
@@ -19,15 +20,6 @@ namespace {
 bool IsDriveC(std::string_view name) {
   return name.size() >= 3 && (name[0] == 'c' || name[0] == 'C') && name[1] == ':' &&
          name[2] == '\\';
-}
-
-// mkdir -p.  0 or an errno value.
-int MakeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
-  }
 }
 
 // The room for a password database entry where the system suggests none, and the most
@@ -73,44 +65,82 @@ std::string InsideDrive(std::string_view rest) {
   return inside;
 }
 
-// Whether `folder` is there.  A current folder removed meanwhile can still be looked at,
-// but it has no links and no path left, and nothing can be made in it.
-bool FolderThere(const std::string& folder) {
+// Whether `folder` is there.  A folder removed meanwhile (the current folder, the
+// scratch folder) can still be looked at, but it has no links and no path left, and
+// nothing can be made in it.
+bool FolderThere(const Location& folder) {
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0 || st.st_nlink == 0) return false;
-  if (folder.front() == '/') return true;
+  if (fstatat(folder.dir(), folder.path.c_str(), &st, 0) != 0 || st.st_nlink == 0) return false;
+  if (folder.path.front() == '/' || folder.folder) return true;
   char here[PATH_MAX];
   return getcwd(here, sizeof here) != nullptr || errno != ENOENT;
 }
 
-}  // namespace
-
-std::string DriveCFolder() {
-  // Relative XDG paths are ignored, as the XDG Base Directory rules say.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/quorvel/drive_c";
-  const char* home_variable = std::getenv("HOME");
-  const std::string home = home_variable != nullptr && home_variable[0] != '\0'
-                               ? std::string(home_variable)
-                               : PasswordHome();
-  if (home.empty()) return "";
-  return home + "/.local/share/quorvel/drive_c";
-}
-
-int HostPath(std::string_view name, std::string& path) {
-  // Converted first: the second byte of a GBK character may be a backslash's.
-  std::string rest = rt::GbkToUtf8(IsDriveC(name) ? name.substr(3) : name);
+// The part of a name after its drive as a path: GBK converted first (the second byte of
+// a GBK character may be a backslash's), then backslashes made slashes.
+std::string PathPart(std::string_view name) {
+  std::string rest = rt::GbkToUtf8(name);
   for (char& c : rest) {
     if (c == '\\') c = '/';
   }
+  return rest;
+}
+
+}  // namespace
+
+std::string HomeFolder() {
+  // A relative home would be a different folder for every current folder: the program
+  // and the interpreter it runs in the scratch folder would see two drive Cs.
+  const char* home = std::getenv("HOME");
+  return home != nullptr && home[0] == '/' ? std::string(home) : PasswordHome();
+}
+
+std::string DataFolder() {
+  // Relative XDG paths are ignored, as the XDG Base Directory rules say.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/quorvel";
+  const std::string home = HomeFolder();
+  if (home.empty()) return "";
+  return home + "/.local/share/quorvel";
+}
+
+std::string DriveCFolder() {
+  const std::string data = DataFolder();
+  return data.empty() ? "" : data + "/drive_c";
+}
+
+int MakeFolders(const std::string& path, unsigned mode) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return errno;
+    if (slash == std::string::npos) return 0;
+  }
+}
+
+int HostLocation(std::string_view name, Location& where) {
+  if (name.starts_with(rt::kScratchDrive)) {
+    std::shared_ptr<const Fd> scratch = ScratchDescriptor();
+    if (!scratch) return rt::kPathNotFound;
+    std::string inside = InsideDrive(PathPart(name.substr(rt::kScratchDrive.size())));
+    where = {std::move(scratch), inside.empty() ? "." : std::move(inside)};
+    return 0;
+  }
   if (!IsDriveC(name)) {
-    path = rest;
+    where = {nullptr, PathPart(name)};
     return 0;
   }
   const std::string drive = DriveCFolder();
   if (drive.empty()) return rt::kPathNotFound;
   if (const int err = MakeFolders(drive); err != 0) return WindowsError(err, drive);
-  path = drive + "/" + InsideDrive(rest);
+  where = {nullptr, drive + "/" + InsideDrive(PathPart(name.substr(3)))};
+  return 0;
+}
+
+int HostPath(std::string_view name, std::string& path) {
+  if (name.starts_with(rt::kScratchDrive)) return rt::kPathNotFound;
+  Location where;
+  if (const int err = HostLocation(name, where); err != 0) return err;
+  path = std::move(where.path);
   return 0;
 }
 
@@ -125,9 +155,13 @@ std::string FolderOf(const std::string& path) {
 }
 
 int WindowsError(int err, const std::string& path) {
+  return WindowsError(err, Location{nullptr, path});
+}
+
+int WindowsError(int err, const Location& where) {
   switch (err) {
     case ENOENT:
-      return FolderThere(FolderOf(path)) ? rt::kFileNotFound : rt::kPathNotFound;
+      return FolderThere(where.With(FolderOf(where.path))) ? rt::kFileNotFound : rt::kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
       return rt::kPathNotFound;

@@ -1,14 +1,18 @@
-// Files on Windows: the program's GBK names go to the wide file API as they are, and
-// failures come back as Windows' own error numbers.
+// Files on Windows: the program's GBK names go to the wide file API as they are (a name
+// on the scratch drive in the scratch folder), and failures come back as Windows' own
+// error numbers.
 #include "host/file.h"
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 #include <utility>
 
 #include "host/codes.h"
+#include "host/windows/ending.h"
 #include "host/windows/handle.h"
+#include "host/windows/scratch.h"
 #include "host/windows/wide.h"
 
 namespace rt {
@@ -34,9 +38,59 @@ int LastError() {
   }
 }
 
+// The new files of rewrites not yet put in place or removed, for the end step, which
+// removes them: a few at a time are enough for the program.  Changed under the end lock.
+struct PendingRewrite {
+  bool used = false;
+  HANDLE handle = nullptr;  // while the rewrite writes to it
+  std::wstring path;
+};
+std::array<PendingRewrite, 4> pending;
+
+// Removes the new file of `p`: one still open is marked to go when it is closed (at the
+// latest when the program ends), one already closed goes at once.  For a caller that
+// holds the end lock.
+void RemovePending(PendingRewrite& p) {
+  FILE_DISPOSITION_INFO remove{TRUE};
+  if (p.handle == nullptr ||
+      !SetFileInformationByHandle(p.handle, FileDispositionInfo, &remove, sizeof remove)) {
+    DeleteFileW(p.path.c_str());
+  }
+  p.used = false;
+}
+
+// The end step: removes the new files of the rewrites under way.
+void RemovePendingRewrites(bool) {
+  for (PendingRewrite& p : pending) {
+    if (p.used) RemovePending(p);
+  }
+}
+
+// Notes the new file `path`, open as `handle`, for the end step.
+void NotePending(HANDLE handle, const std::wstring& path) {
+  windows::AtEnd(windows::EndStep::kRewrites, RemovePendingRewrites);
+  windows::CatchConsoleEvents();
+  const windows::EndLock lock;
+  for (PendingRewrite& p : pending) {
+    if (p.used) continue;
+    p = {true, handle, path};
+    return;
+  }
+}
+
+// The new file `path` is closed (`forget` false) or gone: put in place or removed.  For
+// a caller that holds the end lock.
+void UpdatePending(const std::wstring& path, bool forget) {
+  for (PendingRewrite& p : pending) {
+    if (!p.used || p.path != path) continue;
+    p.handle = nullptr;
+    if (forget) p.used = false;
+  }
+}
+
 // Opens `name` with CreateFileW; 0 or an error number.
 int Open(std::string_view name, DWORD access, DWORD share, DWORD disposition, Handle& handle) {
-  const std::wstring path = windows::GbkToWide(name);
+  const std::wstring path = windows::FilePath(name);
   handle = Handle(CreateFileW(path.c_str(), access, share, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   return handle.valid() ? 0 : LastError();
@@ -56,10 +110,11 @@ std::wstring FolderPart(const std::wstring& wide) {
   return cut == std::wstring::npos ? L"" : wide.substr(0, cut + 1);
 }
 
-// Creates a new file beside `target` (GBK), named ".NAME.XXXXXX" with kTempSuffix
-// hexadecimal digits; its handle and GBK name, or an error number.
-int CreateBeside(std::string_view target, Handle& handle, std::string& name) {
-  const std::wstring wide = windows::GbkToWide(target);
+// Creates a new file beside `wide`, named ".NAME.XXXXXX" with kTempSuffix hexadecimal
+// digits; its handle and path, or an error number.  It shares no deletion while it is
+// open, which tells RemoveLeftovers that it is no leftover, and it is noted for the end
+// step until it is put in place or removed.
+int CreateBeside(const std::wstring& wide, Handle& handle, std::wstring& name) {
   const std::wstring folder = FolderPart(wide);
   const std::wstring base = wide.substr(folder.size());
   static unsigned counter = GetTickCount() ^ (GetCurrentProcessId() << 12);
@@ -68,10 +123,11 @@ int CreateBeside(std::string_view target, Handle& handle, std::string& name) {
     wchar_t suffix[kTempSuffix + 2];
     swprintf(suffix, kTempSuffix + 2, L"%06x", (counter >> 8) & 0xFFFFFF);
     const std::wstring temp = folder + L"." + base + L"." + suffix;
-    handle = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    handle = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (handle.valid()) {
-      name = windows::WideToGbk(temp);
+      name = temp;
+      NotePending(handle.get(), name);
       return 0;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -111,7 +167,8 @@ int File::Create(std::string_view name, File& out) {
   // Windows itself refuses CREATE_ALWAYS over a hidden, system or read-only file (when
   // the new attributes lack them), but Wine does not always (not the first two, nor a
   // read-only file to root): asking first gives the same answer on both.
-  const DWORD attributes = GetFileAttributesW(windows::GbkToWide(name).c_str());
+  const std::wstring target = windows::FilePath(name);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) !=
@@ -124,8 +181,8 @@ int File::Create(std::string_view name, File& out) {
   if (exists) found = RequireDisk(old);
   if (found != 0 && found != ERROR_FILE_NOT_FOUND) return found;
   Handle handle;
-  std::string temp;
-  const int error = CreateBeside(name, handle, temp);
+  std::wstring temp;
+  const int error = CreateBeside(target, handle, temp);
   if (error == kAccessDenied && exists) {  // rewritten where it stands
     out = File();
     out.handle_ = std::move(old);
@@ -137,13 +194,13 @@ int File::Create(std::string_view name, File& out) {
   out = File();
   out.handle_ = std::move(handle);
   out.temp_ = std::move(temp);
-  out.target_ = std::string(name);
+  out.target_ = target;
   return 0;
 }
 
 int File::Append(std::string_view name, File& out) {
   // A read-only file is refused as Windows refuses it; Wine would let root write it.
-  const DWORD attributes = GetFileAttributesW(windows::GbkToWide(name).c_str());
+  const DWORD attributes = GetFileAttributesW(windows::FilePath(name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return kAccessDenied;
@@ -157,10 +214,10 @@ int File::Append(std::string_view name, File& out) {
   return 0;
 }
 
+// A new file that a rewrite under way holds open cannot be deleted (CreateBeside): what
+// can be is a leftover, whatever the clocks say.
 void File::RemoveLeftovers(std::string_view name) {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  const std::wstring wide = windows::GbkToWide(name);
+  const std::wstring wide = windows::FilePath(name);
   const std::wstring folder = FolderPart(wide);
   const std::wstring base = wide.substr(folder.size());
   const std::wstring pattern = folder + L"." + base + L".*";
@@ -169,7 +226,7 @@ void File::RemoveLeftovers(std::string_view name) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        IsTempOf(found.cFileName, base) && CompareFileTime(&found.ftLastWriteTime, &now) < 0) {
+        IsTempOf(found.cFileName, base)) {
       DeleteFileW((folder + found.cFileName).c_str());
     }
   } while (FindNextFileW(search, &found));
@@ -210,25 +267,36 @@ int File::FlushRewrite() {
 }
 
 int File::ShutHandle() {
-  return handle_.close() ? 0 : LastError();
+  const windows::EndLock lock;
+  const bool closed = handle_.close();
+  if (!temp_.empty()) UpdatePending(temp_, false);
+  return closed ? 0 : LastError();
 }
 
 // ReplaceFileW keeps the old file's attributes, security and creation time; MoveFileExW
 // makes a new file, or replaces the old one where ReplaceFileW cannot.
 int File::PutInPlace() {
-  const std::wstring target = windows::GbkToWide(target_);
-  const std::wstring temp = windows::GbkToWide(temp_);
-  if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr) ||
-      MoveFileExW(temp.c_str(), target.c_str(),
+  const windows::EndLock lock;
+  if (ReplaceFileW(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr) ||
+      MoveFileExW(temp_.c_str(), target_.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    UpdatePending(temp_, true);
     return 0;
   }
   return LastError();
 }
 
-void File::RemoveNew(const std::string& temp) noexcept {
-  DeleteFileW(windows::GbkToWide(temp).c_str());
+// Called before the handle is closed: an open new file is removed through its handle.
+void File::RemoveNew(const NativeName& temp) noexcept {
+  const windows::EndLock lock;
+  for (PendingRewrite& p : pending) {
+    if (p.used && p.path == temp) {
+      RemovePending(p);
+      return;
+    }
+  }
+  DeleteFileW(temp.c_str());
 }
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // The Windows host: the console window through the console API, the local clock,
 // and child processes in the same console, run in a scratch folder of the user's
-// temporary folder.
+// temporary folder (host/windows/scratch.h); the end of the program, however it comes,
+// in host/windows/ending.h.
 //
 // Console text goes to the console window (CONOUT$) even when standard output and
 // error are redirected, as UTF-16 (WriteConsoleW), so the GBK texts show right
@@ -14,10 +15,14 @@
 #include <utility>
 
 #include "host/codes.h"
+#include "host/file.h"
 #include "host/host.h"
 #include "host/line_splitter.h"
+#include "host/windows/ending.h"
 #include "host/windows/handle.h"
+#include "host/windows/scratch.h"
 #include "host/windows/wide.h"
+#include "quorvel_texts.h"
 
 namespace windows {
 namespace {
@@ -60,21 +65,50 @@ HANDLE InheritableCopy(HANDLE h) {
   return copy;
 }
 
-// Removes the folder `path` with the files in it (it holds no folders).
-void RemoveFolder(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        const std::wstring file = path + L"\\" + found.cFileName;
-        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(file.c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+// The title the console window had, once KeepTitle saved it.
+std::wstring saved_title;
+bool title_saved = false;
+
+// The end step: gives the window title saved back.
+void GiveTitleBack(bool) {
+  if (title_saved) SetConsoleTitleW(saved_title.c_str());
+  title_saved = false;
+}
+
+// The interpreter running, for the end step; nullptr when none is.  Changed under the
+// end lock.
+HANDLE child_process = nullptr;
+
+// The end step at a console event: the interpreter, which may be writing in the scratch
+// folder and has had the event as well, is ended and waited for.
+void EndChild(bool event) {
+  if (!event || child_process == nullptr) return;
+  TerminateProcess(child_process, STATUS_CONTROL_C_EXIT);
+  WaitForSingleObject(child_process, 10000);
+}
+
+// The reason, in the program's words, that a scratch folder could not be made with the
+// system's error `error`.
+std::string ScratchReason(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return std::string(txt::SCRATCH_ACCESS_DENIED);
+    case ERROR_WRITE_PROTECT:
+      return std::string(txt::SCRATCH_READ_ONLY);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return std::string(txt::SCRATCH_DISK_FULL);
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+      return std::string(txt::SCRATCH_PATH_MISSING);
+    case ERROR_FILENAME_EXCED_RANGE:
+      return std::string(txt::SCRATCH_NAME_TOO_LONG);
+    default:
+      return std::string(txt::SCRATCH_ERROR_PRE) + std::to_string(error) +
+             std::string(txt::SCRATCH_ERROR_POST);
   }
-  RemoveDirectoryW(path.c_str());
 }
 
 class WindowsHost final : public rt::Host {
@@ -94,9 +128,10 @@ class WindowsHost final : public rt::Host {
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     in_is_console_ = IsConsole(in_);
   }
+  // The normal end: the end steps (the scratch folder removed, the title given back).
   ~WindowsHost() override {
     UnlockDrive();
-    RemoveScratch();
+    RunEndSteps();
   }
   WindowsHost(const WindowsHost&) = delete;
   WindowsHost& operator=(const WindowsHost&) = delete;
@@ -137,6 +172,17 @@ class WindowsHost final : public rt::Host {
     return 0;
   }
 
+  void KeepTitle() override {
+    if (!out_is_console_ || title_saved) return;
+    std::wstring title(32768, L'\0');
+    title.resize(GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size())));
+    AtEnd(EndStep::kTitle, GiveTitleBack);
+    CatchConsoleEvents();
+    const EndLock lock;
+    saved_title = std::move(title);
+    title_saved = true;
+  }
+
   rt::TimeOfDay Now() override {
     SYSTEMTIME t;
     GetLocalTime(&t);
@@ -157,9 +203,11 @@ class WindowsHost final : public rt::Host {
   // argument string.  The child shares the console: its output goes to the console
   // window (not to this program's standard output), its input is this program's.
   // Without a console of our own the child gets none either, and writes where we do.
-  // Its current folder is the scratch folder (this program's own where that cannot be
-  // made).
-  void Run(std::string_view program, std::string_view arguments) override {
+  // Its current folder is the scratch folder; where none can be made, nothing runs.  A
+  // child that cannot be started is not reported, unless memory was short.
+  int Run(std::string_view program, std::string_view arguments) override {
+    ScratchFailure failure;
+    if (!MakeScratch(failure)) return 0;
     std::string line = "\"";
     line.append(program);
     line.append("\"  ");
@@ -176,25 +224,45 @@ class WindowsHost final : public rt::Host {
     startup.hStdError = out.get();
     PROCESS_INFORMATION child{};
     const DWORD flags = console_.valid() ? 0 : DETACHED_PROCESS;
-    const wchar_t* folder = MakeScratch() ? scratch_.c_str() : nullptr;
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, folder,
-                        &startup, &child)) {
-      return;
+    AtEnd(EndStep::kChild, EndChild);
+    {
+      // No child starts once the program is ending.
+      const EndLock lock;
+      if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                          ScratchPath().c_str(), &startup, &child)) {
+        const DWORD err = GetLastError();
+        return err == ERROR_NOT_ENOUGH_MEMORY || err == ERROR_OUTOFMEMORY ? rt::kNotEnoughMemory
+                                                                         : 0;
+      }
+      child_process = child.hProcess;
     }
     const Handle thread(child.hThread);
     const Handle process(child.hProcess);
     WaitForSingleObject(process.get(), INFINITE);
-  }
-
-  int ScratchFolder(std::string& folder) override {
-    if (!MakeScratch()) return rt::kAccessDenied;
-    folder = scratch_name_;
+    const EndLock lock;
+    child_process = nullptr;
     return 0;
   }
 
+  // Where no scratch folder can be made, one line on the console says which folder and
+  // why, before the program stops.
+  int ScratchFolder(std::string& folder) override {
+    ScratchFailure failure;
+    if (!MakeScratch(failure)) {
+      Write(std::string(txt::SCRATCH_FAILED_PRE) + WideToGbk(failure.place) +
+            std::string(txt::SCRATCH_FAILED_MID) + ScratchReason(failure.error) + "\r\n");
+      return rt::kAccessDenied;
+    }
+    folder = rt::kScratchDrive;
+    return 0;
+  }
+
+  // The report, then the end steps, then the end; once a console event has come, the
+  // event's own end instead.
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
+    const EndLock lock;
     WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), rt::ReportText(report));
-    RemoveScratch();
+    RunEndSteps();
     ExitProcess(static_cast<UINT>(code));
   }
 
@@ -216,47 +284,12 @@ class WindowsHost final : public rt::Host {
   }
 
   bool IsHiddenOrSystem(std::string_view name) override {
-    const DWORD attributes = GetFileAttributesW(GbkToWide(name).c_str());
+    const DWORD attributes = GetFileAttributesW(FilePath(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
            (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   }
 
  private:
-  // Makes the scratch folder, "quorvel-PID-N" in the user's temporary folder (%TEMP%,
-  // whose permissions only the user passes), unless it is made already; false where it
-  // cannot be.  A temporary folder whose name GBK cannot hold is taken by its short name.
-  bool MakeScratch() {
-    if (!scratch_.empty()) return true;
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(static_cast<DWORD>(std::size(buffer)), buffer);
-    if (n == 0 || n > MAX_PATH) return false;
-    std::wstring temp(buffer, n);
-    if (GbkToWide(WideToGbk(temp)) != temp) {
-      const DWORD s =
-          GetShortPathNameW(temp.c_str(), buffer, static_cast<DWORD>(std::size(buffer)));
-      if (s == 0 || s > MAX_PATH) return false;
-      temp.assign(buffer, s);
-      if (GbkToWide(WideToGbk(temp)) != temp) return false;
-    }
-    if (!temp.empty() && temp.back() != L'\\') temp += L'\\';
-    const std::wstring stem = temp + L"quorvel-" + std::to_wstring(GetCurrentProcessId()) + L"-";
-    for (unsigned i = 0; i < 100; ++i) {
-      std::wstring path = stem + std::to_wstring(i);
-      if (CreateDirectoryW(path.c_str(), nullptr)) {
-        scratch_name_ = WideToGbk(path + L"\\");
-        scratch_ = std::move(path);
-        return true;
-      }
-      if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    }
-    return false;
-  }
-
-  void RemoveScratch() {
-    if (!scratch_.empty()) RemoveFolder(scratch_);
-    scratch_.clear();
-  }
-
   std::optional<std::string> ReadConsoleLine() {
     for (;;) {
       if (auto line = wide_input_.TakeLine()) {
@@ -265,8 +298,13 @@ class WindowsHost final : public rt::Host {
       }
       wchar_t buffer[1024];
       DWORD n = 0;
-      if (!ReadConsoleW(in_, buffer, static_cast<DWORD>(std::size(buffer)), &n, nullptr) ||
-          n == 0) {
+      SetLastError(ERROR_SUCCESS);
+      const BOOL read =
+          ReadConsoleW(in_, buffer, static_cast<DWORD>(std::size(buffer)), &n, nullptr);
+      // Windows ends a read that Ctrl-C cut short so: the input goes on, and the program
+      // is about to end by the event (ending.h), not by the end of its input.
+      if (read && n == 0 && GetLastError() == ERROR_OPERATION_ABORTED) continue;
+      if (!read || n == 0) {
         auto rest = wide_input_.TakeRest();
         if (!rest) return std::nullopt;
         return WideToGbk(*rest);
@@ -294,8 +332,6 @@ class WindowsHost final : public rt::Host {
   rt::LineSplitter<char> input_;
   Handle drive_mutex_;  // made on first use
   bool locked_ = false;
-  std::wstring scratch_;      // the scratch folder once it is made
-  std::string scratch_name_;  // and its name as the program's (GBK, a "\\" at the end)
 };
 
 }  // namespace

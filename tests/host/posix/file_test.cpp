@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -323,9 +324,11 @@ GTEST_TEST(PosixFile, AWriteOverTheSizeLimitFailsAndLeavesTheOldFile) {
   EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
 }
 
+// Whatever the clocks say: a leftover written "later" than now (a clock set back since)
+// goes too.
 GTEST_TEST(PosixFile, RemoveLeftoversTakesOnlyTheNewFilesOfThatName) {
   WorkDir dir;
-  const std::vector<std::string> leftovers = {".f.txt.Ab3xYz", ".f.txt.000000"};
+  const std::vector<std::string> leftovers = {".f.txt.Ab3xYz", ".f.txt.000000", ".f.txt.LATER1"};
   const std::vector<std::string> kept = {"f.txt",          ".f.txt.Ab3xY",  // too short
                                          ".f.txt.Ab3xYz1",                  // too long
                                          ".f.txt.Ab-xYz",                   // not a letter or digit
@@ -334,18 +337,40 @@ GTEST_TEST(PosixFile, RemoveLeftoversTakesOnlyTheNewFilesOfThatName) {
   for (const auto& name : leftovers) dir.Put(name, "part");
   for (const auto& name : kept) dir.Put(name, "keep");
   fs::create_directory(".f.txt.folder");
-  dir.Put(".f.txt.NEWone", "being written");
-  // Written after the call begins: another program's rewrite, not a leftover.
-  const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1);
-  fs::last_write_time(".f.txt.NEWone", later);
+  fs::last_write_time(".f.txt.LATER1", fs::file_time_type::clock::now() + std::chrono::hours(24));
 
   rt::File::RemoveLeftovers("f.txt");
 
   std::vector<std::string> expected = kept;
   expected.push_back(".f.txt.folder");
-  expected.push_back(".f.txt.NEWone");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(), expected);
+}
+
+// The new file of a rewrite under way, in this program or another, is no leftover: it is
+// held, and the rewrite ends as it would have.  One that nobody holds goes, however new.
+GTEST_TEST(PosixFile, RemoveLeftoversLeavesTheRewritesUnderWay) {
+  WorkDir dir;
+  dir.Put("f.txt", "old\r\n");
+  rt::File file;
+  ASSERT_EQ(rt::File::Create("f.txt", file), 0);
+  ASSERT_EQ(file.Write("new\r\n"), 0);
+  // Another program's rewrite: the lock of an open file of its own.
+  dir.Put(".f.txt.Other1", "other's");
+  const int other = open(".f.txt.Other1", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  dir.Put(".f.txt.Nobody", "left");
+
+  rt::File::RemoveLeftovers("f.txt");
+
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(names.size(), 3u) << testing::PrintToString(names);
+  EXPECT_TRUE(std::find(names.begin(), names.end(), ".f.txt.Other1") != names.end());
+  EXPECT_TRUE(std::find(names.begin(), names.end(), ".f.txt.Nobody") == names.end());
+  close(other);
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(ReadBytes("f.txt"), "new\r\n");
 }
 
 // Links planted by another user in a sticky folder that everybody may write (/tmp): the

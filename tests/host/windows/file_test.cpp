@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/codes.h"
 #include "host/file.h"
@@ -154,6 +156,54 @@ TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
   EXPECT_EQ(rt::File::OpenRead(Name("held.txt"), file), rt::kAccessDenied);
   EXPECT_EQ(rt::File::Create(Name("held.txt"), file), rt::kAccessDenied);
   CloseHandle(held);
+}
+
+// Leftovers of rewrites go whenever they were written (a clock set back leaves one
+// "later" than now); the new file of a rewrite under way, held open, stays, and so does
+// one another program holds, and the rewrite ends as it would have.
+TEST_F(WindowsFileTest, RemoveLeftoversTakesWhatNobodyHolds) {
+  std::ofstream(folder_ / "f.txt") << "old";
+  for (const char* name : {".f.txt.0a1b2c", ".f.txt.ffffff", ".f.txt.held00", ".g.txt.0a1b2c"}) {
+    std::ofstream(folder_ / name) << "part";
+  }
+  const std::wstring later = (folder_ / ".f.txt.ffffff").wstring();
+  const HANDLE stamp = CreateFileW(later.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(stamp, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER tomorrow{{now.dwLowDateTime, now.dwHighDateTime}};
+  tomorrow.QuadPart += 24ull * 3600 * 10000000;
+  const FILETIME stamped{tomorrow.LowPart, tomorrow.HighPart};
+  ASSERT_TRUE(SetFileTime(stamp, nullptr, nullptr, &stamped));
+  CloseHandle(stamp);
+  // "held00" is no name of the pattern's; this one is, and another program holds it.
+  std::ofstream(folder_ / ".f.txt.abc123") << "other's";
+  const HANDLE other =
+      CreateFileW((folder_ / ".f.txt.abc123").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  rt::File rewrite;
+  ASSERT_EQ(rt::File::Create(Name("f.txt"), rewrite), 0);
+  ASSERT_EQ(rewrite.Write("new"), 0);
+
+  rt::File::RemoveLeftovers(Name("f.txt"));
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  // f.txt, the two kept by name, the other program's, and the rewrite's own.
+  ASSERT_EQ(names.size(), 5u) << testing::PrintToString(names);
+  for (const char* kept : {"f.txt", ".f.txt.abc123", ".f.txt.held00", ".g.txt.0a1b2c"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << kept;
+  }
+  for (const char* gone : {".f.txt.0a1b2c", ".f.txt.ffffff"}) {
+    EXPECT_EQ(std::find(names.begin(), names.end(), gone), names.end()) << gone;
+  }
+  CloseHandle(other);
+  EXPECT_EQ(rewrite.Close(), 0);
+  EXPECT_EQ(testing_support::ReadBytes(folder_ / "f.txt"), "new");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   host_probe stop                 run-time error 106, two calling levels deep
 //   host_probe args                 its own command line on the console
 //   host_probe run PROGRAM|ARGS     runs PROGRAM with the argument string ARGS, then "back"
+//   host_probe scratch              asks for the scratch folder: "ok", or the error stop
 //   host_probe console FILE         in a console set to code page 437: writes GBK text and
 //                                   clears the screen, recording the console buffer in FILE
 //
@@ -97,6 +98,10 @@ int main() {
     const std::wstring arguments = bar == std::wstring::npos ? L"" : rest.substr(bar + 1);
     rt::host().Run(windows::WideToGbk(rest.substr(0, bar)), windows::WideToGbk(arguments));
     rt::Write("back");
+  } else if (mode == L"scratch") {
+    std::string folder;
+    if (const int error = rt::host().ScratchFolder(folder); error != 0) rt::RunError(error);
+    rt::Write("ok");
   } else if (mode == L"console") {
     return RecordConsole(rest);
   } else {

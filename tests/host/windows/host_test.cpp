@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "host/codes.h"
 #include "host/host.h"
@@ -134,6 +137,101 @@ GTEST_TEST(WindowsHost, TheCommandInterpreterWritesToTheConsoleSideNotStandardOu
   EXPECT_TRUE(scratch.filename().wstring().starts_with(L"quorvel-")) << o.err;
   EXPECT_FALSE(std::filesystem::exists(scratch)) << o.err;
   std::filesystem::remove_all(folder);
+}
+
+// Sets environment variables for the programs the test starts while it lives, and puts
+// them back.
+class Environment {
+ public:
+  Environment(std::initializer_list<std::pair<std::wstring, std::wstring>> settings) {
+    for (const auto& [name, value] : settings) {
+      std::wstring old(32768, L'\0');
+      const DWORD n =
+          GetEnvironmentVariableW(name.c_str(), old.data(), static_cast<DWORD>(old.size()));
+      old_.emplace_back(name, n == 0 ? std::nullopt : std::optional(old.substr(0, n)));
+      SetEnvironmentVariableW(name.c_str(), value.c_str());
+    }
+  }
+  ~Environment() {
+    for (const auto& [name, value] : old_) {
+      SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+    }
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> old_;
+};
+
+// The folder `cd` showed in the probe's console text, after "visible".
+std::filesystem::path ShownFolder(const std::string& err) {
+  const std::size_t from = err.find("visible\r\n") + 9;
+  const std::size_t to = err.find("\r\n", from);
+  if (to == std::string::npos) return {};
+  return windows::GbkToWide(err.substr(from, to - from));
+}
+
+std::wstring TemporaryFolder() {
+  std::wstring temp(32768, L'\0');
+  temp.resize(GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
+  return temp;
+}
+
+// Making its scratch folder, the probe removes the folders that instances no longer
+// running left in the same place, with what is in them; a folder of the pattern that a
+// running instance holds stays, and so does a folder of another name.
+GTEST_TEST(WindowsHost, TheScratchFolderTakesWhatDeadInstancesLeft) {
+  const std::filesystem::path temp = TemporaryFolder();
+  const auto dead = temp / "quorvel-4000000-0";
+  const auto held = temp / "quorvel-4000001-0";
+  const auto other = temp / "quorvel-mine";
+  for (const auto& folder : {dead, held, other}) std::filesystem::create_directories(folder);
+  std::ofstream(dead / "set.bat") << "@echo off\r\n";
+  const HANDLE hold =
+      CreateFileW(held.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+
+  const Outcome o = RunProbe(L"run c:\\windows\\system32\\cmd.exe|/c echo visible& cd");
+  EXPECT_EQ(o.exit_code, 0u) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_FALSE(std::filesystem::exists(ShownFolder(o.err))) << o.err;
+  CloseHandle(hold);
+  std::filesystem::remove_all(held);
+  std::filesystem::remove_all(other);
+}
+
+// A temporary folder that is not there: the profile's own temporary folder takes its
+// place.
+GTEST_TEST(WindowsHost, AMissingTemporaryFolderFallsBackToTheProfilesOwn) {
+  std::wstring local(32768, L'\0');
+  local.resize(
+      GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), static_cast<DWORD>(local.size())));
+  ASSERT_FALSE(local.empty());
+  const Environment missing{{L"TEMP", L"C:\\quorvel-no-such-folder"},
+                            {L"TMP", L"C:\\quorvel-no-such-folder"}};
+  const Outcome o = RunProbe(L"run c:\\windows\\system32\\cmd.exe|/c echo visible& cd");
+  EXPECT_EQ(o.exit_code, 0u) << o.err;
+  const std::filesystem::path shown = ShownFolder(o.err);
+  EXPECT_EQ(shown.parent_path(), std::filesystem::path(local) / "Temp") << o.err;
+  EXPECT_TRUE(shown.filename().wstring().starts_with(L"quorvel-")) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(shown));
+}
+
+// With no place left, one line says which folder could not be made and why, and the
+// program stops with 5.
+GTEST_TEST(WindowsHost, NoPlaceForTheScratchFolderIsSaidThenStops) {
+  const Environment missing{{L"TEMP", L"C:\\quorvel-no-such-folder"},
+                            {L"TMP", L"C:\\quorvel-no-such-folder"},
+                            {L"LOCALAPPDATA", L"C:\\quorvel-no-such-folder\\local"}};
+  const Outcome o = RunProbe(L"scratch");
+  EXPECT_EQ(o.exit_code, static_cast<DWORD>(rt::kAccessDenied));
+  EXPECT_EQ(o.err,
+            Gbk("无法建立临时文件夹 C:\\quorvel-no-such-folder：系统找不到指定的路径。\r\n"));
+  EXPECT_TRUE(o.out.starts_with("Runtime error 5 at ")) << o.out;
 }
 
 // Runs `host_probe <rest>` in a console of its own (a pseudo console, so that no window

@@ -1,9 +1,13 @@
-// The handle a File holds on this host: a Windows handle.  The build puts this folder on
-// the include path of a Windows build (src/host/posix/native elsewhere).
+// What a File holds on this host: a Windows handle, and its files' names as the wide
+// paths of the file API.  The build puts this folder on the include path of a Windows
+// build (src/host/posix/native elsewhere).
 #pragma once
+
+#include <string>
 
 #include "host/windows/handle.h"
 
 namespace rt {
 using NativeHandle = windows::Handle;
+using NativeName = std::wstring;
 }  // namespace rt
