@@ -31,6 +31,7 @@ class InputHost final : public rt::Host {
   }
   int ClearScreen() override { return 0; }
   int SetTitle(std::string_view) override { return 0; }
+  void KeepTitle() override {}
   rt::TimeOfDay Now() override { return {}; }
   std::int64_t SteadyMilliseconds() override { return 0; }
   void Sleep(std::uint32_t) override {}
