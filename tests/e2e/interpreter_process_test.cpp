@@ -235,15 +235,18 @@ TEST_F(InterpreterProcess, NoConverterInTheCLibrary) {
                         "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +
                             ":verify_asan_link_order=0"},
                 .cwd = home_});
-  const std::pair<const char*, const char*> steps[] = {{"请输入您的CPU核心数量：", "1\r"},
-                                                       {"请再次输入您的CPU核心数量：", "1\r"},
-                                                       {"请输入选项：", "1\r"},
-                                                       {"(y:是  n:否)：", "y\r"},
-                                                       {"请按回车键继续...", "\r"},
-                                                       {"请输入选项：", "\x04"}};
+  // The ten runs are waited for one by one: under emulation each takes tens of seconds.
+  std::vector<std::pair<std::string, std::string>> steps = {{"请输入您的CPU核心数量：", "1\r"},
+                                                            {"请再次输入您的CPU核心数量：", "1\r"},
+                                                            {"请输入选项：", "1\r"}};
+  for (int run = 1; run <= 10; ++run) {
+    steps.emplace_back("正在进行第" + std::to_string(run) + "次测试", "");
+  }
+  steps.insert(steps.end(),
+               {{"(y:是  n:否)：", "y\r"}, {"请按回车键继续...", "\r"}, {"请输入选项：", "\x04"}});
   for (const auto& [prompt, keys] : steps) {
     ASSERT_TRUE(p.WaitFor(prompt, 120s)) << p.terminal();
-    p.Type(keys);
+    if (!keys.empty()) p.Type(keys);
   }
   EXPECT_EQ(p.Wait(10s), rt::kInputEnded) << p.terminal();
   std::vector<std::string> files;
