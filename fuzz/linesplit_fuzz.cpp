@@ -13,7 +13,7 @@
 
 namespace {
 
-using Splitter = rt::LineSplitter<char>;
+using Splitter = host::LineSplitter<char>;
 
 std::vector<std::string> Expected(const std::string& input) {
   std::vector<std::string> lines;

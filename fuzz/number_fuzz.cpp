@@ -19,7 +19,7 @@ struct Stopped {
 };
 
 // Console input from the fuzzer's bytes; everything else does nothing.
-class InputHost final : public rt::Host {
+class InputHost final : public host::Host {
  public:
   std::deque<std::string> lines;
   int Write(std::string_view) override { return 0; }
@@ -32,7 +32,7 @@ class InputHost final : public rt::Host {
   int ClearScreen() override { return 0; }
   int SetTitle(std::string_view) override { return 0; }
   void KeepTitle() override {}
-  rt::TimeOfDay Now() override { return {}; }
+  host::TimeOfDay Now() override { return {}; }
   std::int64_t SteadyMilliseconds() override { return 0; }
   void Sleep(std::uint32_t) override {}
   int Run(std::string_view, std::string_view) override { return 0; }
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string::npos) break;
     at = end + 1;
   }
-  rt::UseHost(&host);
+  host::UseHost(&host);
   try {
     for (int i = 0; i < 4; ++i) {
       if (i % 2 == 0) {
@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Stopped& stop) {
     if (stop.code != 106 && stop.code != 100) std::abort();
   }
-  rt::UseHost(nullptr);
+  host::UseHost(nullptr);
   return 0;
 }

@@ -34,7 +34,7 @@ void PRINT(double A) {
 
   // What saves that a kill cut short left beside the result file goes first; a save
   // under way in another instance keeps its own.
-  rt::File::RemoveLeftovers(txt::RESULT_FILE);
+  host::File::RemoveLeftovers(txt::RESULT_FILE);
   rt::TextOut F(txt::RESULT_FILE);
   F.WriteLn(txt::FILE_TITLE);
   F.WriteLn();

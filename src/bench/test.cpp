@@ -68,13 +68,13 @@ void TEST() {
     // them: a clock library that moves the time on at every reading of any clock (as
     // test tools do) still sees the two time-of-day readings side by side.
     const std::int64_t steady1 = rt::SteadyMilliseconds();
-    const rt::TimeOfDay SJ1 = rt::GetTime();
+    const host::TimeOfDay SJ1 = rt::GetTime();
     if (Workload != nullptr) {
       Workload();
     } else {
       YUNSUAN();
     }
-    const rt::TimeOfDay SJ2 = rt::GetTime();
+    const host::TimeOfDay SJ2 = rt::GetTime();
     const std::int64_t steady2 = rt::SteadyMilliseconds();
 
     std::int32_t seconds =

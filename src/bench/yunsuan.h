@@ -38,7 +38,7 @@ template <class Watch>
 void Kernel(Watch& watch) {
   rt::Array<std::int32_t, 1, kWorkloadRoom> TEMP{rt::kNoInit};
   const std::int32_t n = N;
-  if (n < 2) rt::RunError(rt::kRangeError);  // the swaps would never wrap
+  if (n < 2) rt::RunError(host::kRangeError);  // the swaps would never wrap
 
   for (std::int32_t i = 1; i <= n; i = rt::Add(i, 1)) TEMP[i] = NUM[i];
 

@@ -31,7 +31,7 @@ std::string TakeTarget(std::string_view line, std::size_t& i) {
       continue;
     }
     if (!quoted && (IsBlank(c) || c == '>')) break;
-    if (rt::IsGbkLeadByte(c) && i + 1 < line.size()) {
+    if (host::IsGbkLeadByte(c) && i + 1 < line.size()) {
       target.push_back(c);
       ++i;
     } else if (!quoted && c == '^' && i + 1 < line.size()) {
@@ -73,7 +73,7 @@ BatchLine ParseBatchLine(std::string_view line) {
   bool quoted = false;
   for (std::size_t i = start; i < line.size();) {
     const char c = line[i];
-    if (rt::IsGbkLeadByte(c) && i + 1 < line.size()) {
+    if (host::IsGbkLeadByte(c) && i + 1 < line.size()) {
       command.append(line.substr(i, 2));
       i += 2;
       continue;

@@ -30,14 +30,14 @@ std::string FullPath(const std::string& host_path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(host_path, ec);
   if (ec) p = host_path;
-  return rt::Utf8ToGbk(p.lexically_normal().string());
+  return host::Utf8ToGbk(p.lexically_normal().string());
 }
 
 // The complaint for a Windows error number on `host_path`.
 void ComplainAbout(int error, std::string_view missing, const std::string& host_path) {
-  if (error == rt::kFileNotFound) {
+  if (error == host::kFileNotFound) {
     Complain(missing, FullPath(host_path));
-  } else if (error == rt::kPathNotFound) {
+  } else if (error == host::kPathNotFound) {
     Complain(txt::CMD_PATH_MISSING);
   } else {
     Complain(txt::CMD_ACCESS_DENIED);
@@ -91,7 +91,7 @@ int Echo(Output& out, bool& echo, char separator, std::string_view text) {
 }
 
 int Title(std::string_view text) {
-  if (const int err = rt::host().SetTitle(text); err != 0) rt::RunError(err);
+  if (const int err = host::Current().SetTitle(text); err != 0) rt::RunError(err);
   return 0;
 }
 
@@ -116,7 +116,7 @@ int Del(std::string_view text) {
     any = true;
     std::string path;
     if (const int err = posix::HostPath(word, path); err != 0) {
-      ComplainAbout(err, txt::CMD_DEL_MISSING, path.empty() ? rt::GbkToUtf8(word) : path);
+      ComplainAbout(err, txt::CMD_DEL_MISSING, path.empty() ? host::GbkToUtf8(word) : path);
       status = 1;
       continue;
     }
@@ -183,7 +183,7 @@ int Attrib(Output& out, std::string_view text) {
       Complain(txt::CMD_NO_FILE);
       return 1;
     }
-    for (const std::string& name : FilesHere()) files.push_back(rt::Utf8ToGbk(name));
+    for (const std::string& name : FilesHere()) files.push_back(host::Utf8ToGbk(name));
   }
 
   int status = 0;
@@ -198,7 +198,7 @@ int Attrib(Output& out, std::string_view text) {
       out.Write(Listing(bits, path));
     }
     if (err != 0) {
-      ComplainAbout(err, txt::CMD_FILE_MISSING, path.empty() ? rt::GbkToUtf8(name) : path);
+      ComplainAbout(err, txt::CMD_FILE_MISSING, path.empty() ? host::GbkToUtf8(name) : path);
       status = 1;
     }
   }
@@ -218,7 +218,7 @@ int Unknown(std::string_view name) {
   text += txt::CMD_UNKNOWN_2;
   text += kLineEnd;
   Console().Write(text);
-  return rt::kCommandNotFound;
+  return host::kCommandNotFound;
 }
 
 }  // namespace quorvel::cmd

@@ -23,20 +23,20 @@ class ConsoleOutput final : public Output {
  public:
   // A console that takes no more ends the program with the run-time error stop.
   void Write(std::string_view gbk) override {
-    if (const int err = rt::host().Write(gbk); err != 0) rt::RunError(err);
+    if (const int err = host::Current().Write(gbk); err != 0) rt::RunError(err);
   }
 };
 
 // The file of a redirection, open while its command runs.  ">" rewrites it, which a
-// hidden or system file refuses (see rt::File::Create); ">>" appends to it,
+// hidden or system file refuses (see host::File::Create); ">>" appends to it,
 // creating it when it is missing, which such a file allows, as on Windows (see
-// rt::File::Append).  A read-only file refuses both, to every user.
+// host::File::Append).  A read-only file refuses both, to every user.
 class RedirectOutput final : public Output {
  public:
   // 0 or an error number.
   int Open(const Redirect& redirect) {
-    return redirect.mode == Redirect::Mode::kTruncate ? rt::File::Create(redirect.target, file_)
-                                                      : rt::File::Append(redirect.target, file_);
+    return redirect.mode == Redirect::Mode::kTruncate ? host::File::Create(redirect.target, file_)
+                                                      : host::File::Append(redirect.target, file_);
   }
 
   void Write(std::string_view gbk) override {
@@ -50,7 +50,7 @@ class RedirectOutput final : public Output {
   }
 
  private:
-  rt::File file_;
+  host::File file_;
   bool failed_ = false;
 };
 
@@ -103,7 +103,7 @@ const Command* FindCommand(std::string_view name) {
 std::string Prompt() {
   std::error_code ec;
   const auto here = std::filesystem::current_path(ec);
-  return rt::Utf8ToGbk(ec ? std::string() : here.string()) + std::string(txt::CMD_PROMPT_END);
+  return host::Utf8ToGbk(ec ? std::string() : here.string()) + std::string(txt::CMD_PROMPT_END);
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ int Interpreter::Run(const BatchLine& line) {
       return 1;
     }
     if (const int err = file.Open(line.redirect); err != 0) {
-      Complain(err == rt::kPathNotFound ? txt::CMD_PATH_MISSING : txt::CMD_ACCESS_DENIED);
+      Complain(err == host::kPathNotFound ? txt::CMD_PATH_MISSING : txt::CMD_ACCESS_DENIED);
       return 1;
     }
     out_ = &file;
@@ -168,9 +168,9 @@ int Interpreter::RunBatch(std::string_view name) {
     Complain(txt::CMD_TOO_DEEP);
     return 1;
   }
-  rt::File file;
-  if (const int err = rt::File::OpenRead(name, file); err != 0) {
-    Complain(err == rt::kPathNotFound ? txt::CMD_PATH_MISSING : txt::CMD_ACCESS_DENIED);
+  host::File file;
+  if (const int err = host::File::OpenRead(name, file); err != 0) {
+    Complain(err == host::kPathNotFound ? txt::CMD_PATH_MISSING : txt::CMD_ACCESS_DENIED);
     return 1;
   }
   // A batch file is read whole before its first line runs: one whose read fails runs no

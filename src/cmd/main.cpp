@@ -18,11 +18,11 @@ int main(int argc, char** argv) {
         txt::CMD_HELP_1,          txt::CMD_HELP_2,    txt::CMD_HELP_3,
         txt::CMD_HELP_4,          std::string_view{}, txt::HELP_OPTION_HELP,
         txt::HELP_OPTION_VERSION, std::string_view{}, txt::CMD_HELP_MORE};
-    return rt::AnswerOnStandardOutput(help);
+    return host::AnswerOnStandardOutput(help);
   }
   if (!args.empty() && args.front() == "--version") {
     const std::string_view line = txt::CMD_VERSION_LINE;
-    return rt::AnswerOnStandardOutput({&line, 1});
+    return host::AnswerOnStandardOutput({&line, 1});
   }
   return quorvel::cmd::Main(args);
 }

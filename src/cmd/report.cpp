@@ -30,7 +30,7 @@ std::string Value(std::string_view utf8) {
     const auto b = static_cast<unsigned char>(c);
     if (b < ' ' || b == 0x7F) c = ' ';
   }
-  return rt::Utf8ToGbk(clean);
+  return host::Utf8ToGbk(clean);
 }
 
 std::vector<std::string_view> Lines(std::string_view text) {

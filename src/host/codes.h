@@ -7,7 +7,7 @@
 // status.
 #pragma once
 
-namespace rt {
+namespace host {
 
 // The host's error numbers.
 inline constexpr int kFileNotFound = 2;
@@ -32,4 +32,4 @@ inline constexpr int kOverflow = 215;       // integer overflow
 // The exit status of the command interpreter for a command it cannot find.
 inline constexpr int kCommandNotFound = 9009;
 
-}  // namespace rt
+}  // namespace host

@@ -1,7 +1,7 @@
 // The value of a digit, for the number readers of the runtime and of the hosts.
 #pragma once
 
-namespace rt {
+namespace host {
 
 // What DigitValue gives for a byte that is no digit of base 16 or below.
 inline constexpr int kNoDigit = 16;
@@ -15,4 +15,4 @@ constexpr int DigitValue(char c) {
   return kNoDigit;
 }
 
-}  // namespace rt
+}  // namespace host

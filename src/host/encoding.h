@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace rt {
+namespace host {
 
 // GBK bytes as UTF-8; a byte sequence that is no GBK character becomes "?".
 std::string GbkToUtf8(std::string_view gbk);
@@ -17,4 +17,4 @@ constexpr bool IsGbkLeadByte(char c) {
   return b >= 0x81 && b <= 0xFE;
 }
 
-}  // namespace rt
+}  // namespace host

@@ -7,7 +7,7 @@
 
 #include "host/codes.h"
 
-namespace rt {
+namespace host {
 
 File::~File() {
   Discard();
@@ -71,4 +71,4 @@ int File::Close() {
   return 0;
 }
 
-}  // namespace rt
+}  // namespace host

@@ -5,8 +5,8 @@
 // numbers in Windows terms (host/codes.h): 2 file not found, 3 path not found, 5 access
 // denied.
 //
-// A File owns its handle (rt::NativeHandle, the host's own RAII handle type) and the
-// host's own names of a rewrite's files (rt::NativeName): host/file.cpp moves them,
+// A File owns its handle (host::NativeHandle, the host's own RAII handle type) and the
+// host's own names of a rewrite's files (host::NativeName): host/file.cpp moves them,
 // discards them and orders a close, each host's file.cpp opens, reads, writes and
 // closes.
 #pragma once
@@ -18,7 +18,7 @@
 
 #include "native_handle.h"  // the build's host folder: src/host/posix/native or windows/native
 
-namespace rt {
+namespace host {
 
 // The beginning of the names of the scratch folder's files (Host::ScratchFolder gives
 // it): a drive that no Windows has.  The host reaches the folder without its name
@@ -112,4 +112,4 @@ class File {
   int error_ = 0;             // the failure that gave the file up; Close reports it
 };
 
-}  // namespace rt
+}  // namespace host

@@ -3,12 +3,12 @@
 #include <span>
 #include <string>
 
-namespace rt {
+namespace host {
 namespace {
 Host* installed = nullptr;
 }
 
-Host& host() {
+Host& Current() {
   return installed != nullptr ? *installed : SystemHost();
 }
 
@@ -22,4 +22,4 @@ std::string ReportText(std::span<const std::string> report) {
   return text;
 }
 
-}  // namespace rt
+}  // namespace host

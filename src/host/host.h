@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace rt {
+namespace host {
 
 // Local time of day as the program sees it: no date.
 struct TimeOfDay {
@@ -87,7 +87,7 @@ class Host {
 std::string ReportText(std::span<const std::string> report);
 
 // The host in use: the system's own unless a test installed another.
-Host& host();
+Host& Current();
 // Installs `h` for the calls that follow; nullptr goes back to the system's host.
 void UseHost(Host* h);
 // The system's own host, made on first use.
@@ -102,11 +102,11 @@ class DriveLock {
   DriveLock(const DriveLock&) = delete;
   DriveLock& operator=(const DriveLock&) = delete;
   void Take() {
-    if (!held_) host().LockDrive();
+    if (!held_) Current().LockDrive();
     held_ = true;
   }
   void Release() {
-    if (held_) host().UnlockDrive();
+    if (held_) Current().UnlockDrive();
     held_ = false;
   }
 
@@ -114,4 +114,4 @@ class DriveLock {
   bool held_ = false;
 };
 
-}  // namespace rt
+}  // namespace host

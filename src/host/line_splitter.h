@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace rt {
+namespace host {
 
 template <class Char>
 class LineSplitter {
@@ -65,4 +65,4 @@ class LineSplitter {
   bool last_was_cr_ = false;  // its last character was a CR
 };
 
-}  // namespace rt
+}  // namespace host

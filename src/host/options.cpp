@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace rt {
+namespace host {
 
 int AnswerOnStandardOutput(std::span<const std::string_view> lines) {
   bool written = true;
@@ -15,4 +15,4 @@ int AnswerOnStandardOutput(std::span<const std::string_view> lines) {
   return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-}  // namespace rt
+}  // namespace host

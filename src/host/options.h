@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace rt {
+namespace host {
 
 // Whether `arg` asks for help: "--help" everywhere, "/?" on Windows too.
 bool AsksForHelp(std::string_view arg);
@@ -22,4 +22,4 @@ const HostHelp& HelpOfThisHost();
 // 0, or 1 when they did not all go out.
 int AnswerOnStandardOutput(std::span<const std::string_view> lines);
 
-}  // namespace rt
+}  // namespace host

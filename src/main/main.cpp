@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (const auto status = quorvel::AnswerOptions(args)) return *status;
   // The title batch sets the window's title: the one it had comes back at the end.
-  rt::host().KeepTitle();
+  host::Current().KeepTitle();
   return quorvel::RunProgram();
 }

@@ -1,7 +1,7 @@
 #include "main/program.h"
 
 #include "bench/test.h"
-#include "profile/corecount.h"
+#include "machine/corecount.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
 #include "screens/farewell.h"

@@ -1,6 +1,6 @@
 #include "main/program.h"
-#include "profile/corecount.h"
-#include "profile/sysinfo.h"
+#include "machine/corecount.h"
+#include "machine/sysinfo.h"
 #include "rt/runerror.h"
 #include "screens/banner.h"
 

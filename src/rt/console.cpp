@@ -14,8 +14,8 @@ void Check(int error) {
 }
 
 std::string NextLine() {
-  auto line = host().ReadLine();
-  if (!line) RunError(kInputEnded);
+  auto line = host::Current().ReadLine();
+  if (!line) RunError(host::kInputEnded);
   return *std::move(line);
 }
 
@@ -35,28 +35,28 @@ std::string NumberText() {
 }  // namespace
 
 void Write(std::string_view text) {
-  if (!text.empty()) Check(host().Write(text));
+  if (!text.empty()) Check(host::Current().Write(text));
 }
 
 void WriteLn(std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  Check(host().Write(line));
+  Check(host::Current().Write(line));
 }
 
 void WriteInt(std::int64_t v) {
-  Check(host().Write(std::to_string(v)));
+  Check(host::Current().Write(std::to_string(v)));
 }
 
 std::uint32_t ReadUnsigned() {
   auto v = ParseUnsigned(NumberText());
-  if (!v) RunError(kBadNumber);
+  if (!v) RunError(host::kBadNumber);
   return *v;
 }
 
 std::int32_t ReadSigned() {
   auto v = ParseSigned(NumberText());
-  if (!v) RunError(kBadNumber);
+  if (!v) RunError(host::kBadNumber);
   return *v;
 }
 
@@ -80,19 +80,19 @@ Sink& Console() {
 }
 
 void ClrScr() {
-  Check(host().ClearScreen());
+  Check(host::Current().ClearScreen());
 }
 
 void Delay(std::uint32_t milliseconds) {
-  host().Sleep(milliseconds);
+  host::Current().Sleep(milliseconds);
 }
 
-TimeOfDay GetTime() {
-  return host().Now();
+host::TimeOfDay GetTime() {
+  return host::Current().Now();
 }
 
 std::int64_t SteadyMilliseconds() {
-  return host().SteadyMilliseconds();
+  return host::Current().SteadyMilliseconds();
 }
 
 }  // namespace rt

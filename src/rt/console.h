@@ -31,7 +31,7 @@ Sink& Console();
 
 void ClrScr();
 void Delay(std::uint32_t milliseconds);
-TimeOfDay GetTime();
+host::TimeOfDay GetTime();
 // The steady clock (Host::SteadyMilliseconds).
 std::int64_t SteadyMilliseconds();
 

@@ -110,7 +110,7 @@ Ext Ext::FromDouble(double d) {
   const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0x7FF) RunError(kInvalidRealOp);  // infinity or NaN
+  if (biased == 0x7FF) RunError(host::kInvalidRealOp);  // infinity or NaN
   int e;
   if (biased == 0) {
     if (m == 0) return {negative, 0, 0};
@@ -124,7 +124,7 @@ Ext Ext::FromDouble(double d) {
 }
 
 Ext Divide(Ext x, Ext y) {
-  if (y.IsZero()) RunError(x.IsZero() ? kInvalidRealOp : kDivisionByZero);
+  if (y.IsZero()) RunError(x.IsZero() ? host::kInvalidRealOp : host::kDivisionByZero);
   const bool negative = x.negative != y.negative;
   if (x.IsZero()) return {negative, 0, 0};
   // Long division, one quotient bit at a time.  `carry` is the 65th bit of the
@@ -172,7 +172,7 @@ std::int64_t RoundEven(Ext x) {
     if (x.negative && x.exponent == 0 && x.significand == std::uint64_t{1} << 63) {
       return INT64_MIN;
     }
-    RunError(kInvalidRealOp);
+    RunError(host::kInvalidRealOp);
   }
   const int s = -x.exponent;  // 1..64
   const std::uint64_t whole = s == 64 ? 0 : x.significand >> s;
@@ -181,7 +181,7 @@ std::int64_t RoundEven(Ext x) {
   const std::uint64_t half = std::uint64_t{1} << (s - 1);
   std::uint64_t r = whole;
   if (fraction > half || (fraction == half && (whole & 1) != 0)) ++r;
-  if (r > static_cast<std::uint64_t>(INT64_MAX)) RunError(kInvalidRealOp);
+  if (r > static_cast<std::uint64_t>(INT64_MAX)) RunError(host::kInvalidRealOp);
   return x.negative ? -static_cast<std::int64_t>(r) : static_cast<std::int64_t>(r);
 }
 

@@ -39,7 +39,7 @@ std::optional<Parsed> Parse(std::string_view text, bool allow_minus) {
   if (i == text.size()) return std::nullopt;  // a sign or prefix needs a digit after it
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const int d = DigitValue(text[i]);
+    const int d = host::DigitValue(text[i]);
     if (d >= static_cast<int>(base)) return std::nullopt;
     value = value * base + static_cast<unsigned>(d);
     if (value > 0xFFFFFFFFu) return std::nullopt;

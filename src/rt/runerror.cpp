@@ -59,7 +59,7 @@ std::vector<std::string> RunErrorReport(int code) {
 
 void RunError(int code) {
   auto report = RunErrorReport(code);
-  host().Stop(code, report);
+  host::Current().Stop(code, report);
   std::abort();  // a host's Stop never comes back
 }
 
@@ -71,10 +71,10 @@ void* reserve = nullptr;
 bool overflowed = false;
 
 void HeapOverflow() {
-  if (overflowed) std::_Exit(kHeapOverflow);  // ran out again while reporting
+  if (overflowed) std::_Exit(host::kHeapOverflow);  // ran out again while reporting
   overflowed = true;
   std::free(std::exchange(reserve, nullptr));
-  RunError(kHeapOverflow);
+  RunError(host::kHeapOverflow);
 }
 
 }  // namespace
@@ -89,11 +89,11 @@ void StopWhenMemoryRunsOut() {
 }
 
 void RangeError() {
-  RunError(kRangeError);
+  RunError(host::kRangeError);
 }
 
 void OverflowError() {
-  RunError(kOverflow);
+  RunError(host::kOverflow);
 }
 
 }  // namespace rt

@@ -14,7 +14,7 @@ constexpr std::size_t kChunk = 1 << 16;
 }  // namespace
 
 TextOut::TextOut(std::string_view name) {
-  Check(File::Create(name, file_));
+  Check(host::File::Create(name, file_));
 }
 
 void TextOut::Write(std::string_view text) {
@@ -46,7 +46,7 @@ void TextOut::Close() {
 }
 
 TextIn::TextIn(std::string_view name) {
-  Check(File::OpenRead(name, file_));
+  Check(host::File::OpenRead(name, file_));
 }
 
 int TextIn::Peek() {

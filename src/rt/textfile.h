@@ -35,7 +35,7 @@ class TextOut final : public Sink {
 
  private:
   void Flush();
-  File file_;
+  host::File file_;
   std::string pending_;
 };
 
@@ -54,7 +54,7 @@ class TextIn {
  private:
   int Peek();  // next byte, or -1 at the end of the text
   void Advance() { ++pos_; }
-  File file_;
+  host::File file_;
   std::string buffer_;
   std::size_t pos_ = 0;
   bool ended_ = false;

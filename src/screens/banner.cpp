@@ -1,6 +1,6 @@
 #include "screens/banner.h"
 
-#include "profile/command_lines.h"
+#include "machine/command_lines.h"
 #include "quorvel_texts.h"
 #include "rt/console.h"
 #include "rt/runerror.h"

@@ -78,12 +78,12 @@ GTEST_TEST(ClassAndPrint, ScoreBlockOnScreenAndInTheFile) {
     EXPECT_NE(file.find("\r\n" + S(txt::AVG_LABEL) + c.average + S(txt::SECONDS) + "\r\n" + block +
                         S(txt::STAR_LINE) + "\r\n"),
               std::string::npos)
-        << rt::GbkToUtf8(file);
+        << host::GbkToUtf8(file);
     EXPECT_EQ(quorvel::ScoreOf(c.a).fen, c.fen);
     EXPECT_EQ(scope.host.sleeps, (std::vector<std::uint32_t>{c.pause, 300}));
   }
   EXPECT_EQ(screens, ReadBytes(std::filesystem::path(QUORVEL_FIXTURE_DIR) / "score_blocks.txt"))
-      << rt::GbkToUtf8(screens);
+      << host::GbkToUtf8(screens);
 }
 
 // Each grade text, byte for byte in GBK, at the edges of its range of FEN.
@@ -172,7 +172,7 @@ GTEST_TEST(SavePrompt, InputEndingWhileItWaitsStopsWith100) {
     quorvel::CLASS(2.5);
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, rt::kInputEnded);
+    EXPECT_EQ(s.code, host::kInputEnded);
   }
 }
 

@@ -12,10 +12,10 @@ namespace {
 using testing_support::ProgramScope;
 
 struct RunTimes {
-  rt::TimeOfDay begin, end;
+  host::TimeOfDay begin, end;
 };
 
-rt::TimeOfDay At(int h, int m, int s, int c) {
+host::TimeOfDay At(int h, int m, int s, int c) {
   return {static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(m),
           static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(c)};
 }
@@ -28,7 +28,7 @@ RunTimes Lasting(int hundredths) {
 // The time of day's account of a run, in milliseconds: a run that ends "before" it
 // began went across midnight.
 std::int64_t ToldMilliseconds(const RunTimes& r) {
-  const auto of_day = [](const rt::TimeOfDay& t) {
+  const auto of_day = [](const host::TimeOfDay& t) {
     return ((t.hour * 60 + t.minute) * 60 + t.second) * std::int64_t{1000} + t.hundredths * 10;
   };
   const std::int64_t told = of_day(r.end) - of_day(r.begin);

@@ -172,11 +172,11 @@ TEST_F(InterpreterTest, AttribSetsClearsAndListsBothFlagsInOneCall) {
 
 TEST_F(InterpreterTest, AttributesDecideWhetherAFileMayBeRewritten) {
   PutDriveC("cputest.dat", "4\r\n");
-  rt::File file;
+  host::File file;
   Run("attrib +s +h  c:\\cputest.dat");
-  EXPECT_EQ(rt::File::Create("c:\\cputest.dat", file), rt::kAccessDenied);
+  EXPECT_EQ(host::File::Create("c:\\cputest.dat", file), host::kAccessDenied);
   Run("attrib -s -h c:\\cputest.dat");
-  EXPECT_EQ(rt::File::Create("c:\\cputest.dat", file), 0);
+  EXPECT_EQ(host::File::Create("c:\\cputest.dat", file), 0);
 }
 
 TEST_F(InterpreterTest, AttribComplaints) {
@@ -215,7 +215,7 @@ TEST_F(InterpreterTest, ARedirectionThatCannotBeOpenedRunsNothing) {
 }
 
 TEST_F(InterpreterTest, AnUnknownCommand) {
-  EXPECT_EQ(Run("frobnicate --all"), rt::kCommandNotFound);
+  EXPECT_EQ(Run("frobnicate --all"), host::kCommandNotFound);
   EXPECT_EQ(Console(),
             Gbk("'frobnicate' 不是内部或外部命令，也不是可运行的程序\r\n或批处理文件。\r\n"));
 }
@@ -232,13 +232,13 @@ TEST_F(InterpreterTest, CommandsAnswerToTheirNamesInAnyCase) {
       {"DEL /q a.txt", 0, true},
       {"erase /q a.txt", 0, true},
       {"Erase /q a.txt", 0, true},
-      {"dele /q a.txt", rt::kCommandNotFound, false},
-      {"erases /q a.txt", rt::kCommandNotFound, false},
+      {"dele /q a.txt", host::kCommandNotFound, false},
+      {"erases /q a.txt", host::kCommandNotFound, false},
       {"ECHO x", 0, false},
       {"Title x", 0, false},
       {"ATTRIB a.txt", 0, false},
       {"CALL del /q a.txt", 0, true},
-      {"calls del /q a.txt", rt::kCommandNotFound, false},
+      {"calls del /q a.txt", host::kCommandNotFound, false},
   };
   for (const Case& c : cases) {
     dir_.Put("a.txt", "x");
@@ -263,7 +263,7 @@ TEST_F(InterpreterTest, CallEchoesLinesWhileEchoIsOn) {
 }
 
 TEST_F(InterpreterTest, CallOfAMissingBatchIsAnUnknownCommand) {
-  EXPECT_EQ(Run("call missing.bat"), rt::kCommandNotFound);
+  EXPECT_EQ(Run("call missing.bat"), host::kCommandNotFound);
   EXPECT_EQ(Console(),
             Gbk("'missing.bat' 不是内部或外部命令，也不是可运行的程序\r\n或批处理文件。\r\n"));
 }

@@ -152,7 +152,7 @@ class Place {
   // that the kill cut short on drive C.
   void ExpectNextStartKeeps(long count) {
     const Outcome next = Run("kill", 0, {});
-    EXPECT_EQ(next.status, rt::kInputEnded) << next.terminal;
+    EXPECT_EQ(next.status, host::kInputEnded) << next.terminal;
     EXPECT_EQ(next.terminal.find(kWizard), std::string::npos) << next.terminal;
     EXPECT_EQ(ReadBytes(dat()), std::to_string(count) + "\r\n");
     EXPECT_EQ(posix::GetAttributes(dat()), kHS);
@@ -201,7 +201,7 @@ std::uint64_t LastCallOfTheChoice(const std::string& trace, std::uint64_t from) 
 std::uint64_t StartCalls(Place& place, std::string_view mode) {
   place.Arrange();
   const Outcome o = place.Run(mode, 0, {});
-  EXPECT_EQ(o.status, rt::kInputEnded) << o.terminal;
+  EXPECT_EQ(o.status, host::kInputEnded) << o.terminal;
   EXPECT_GT(o.calls, 0u);
   return o.calls;
 }
@@ -224,7 +224,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfANewCountTheCountIsOldOrNew) {
   const std::uint64_t start = StartCalls(place, "kill");
   place.Arrange();
   const Outcome all = place.Run("kill", 0, kNewCount);
-  ASSERT_EQ(all.status, rt::kInputEnded) << all.terminal;
+  ASSERT_EQ(all.status, host::kInputEnded) << all.terminal;
   ASSERT_EQ(ReadBytes(place.dat()), "2\r\n");
   const std::uint64_t last = LastCallOfTheChoice(all.failed, start);
   ASSERT_GT(last, start) << all.failed;
@@ -250,7 +250,7 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
   const Outcome all = place.Run("kill", 0, kSave, [&](std::size_t step, std::uint64_t calls) {
     if (step == 1) before_save = calls;
   });
-  ASSERT_EQ(all.status, rt::kInputEnded) << all.terminal;
+  ASSERT_EQ(all.status, host::kInputEnded) << all.terminal;
   ASSERT_TRUE(testing_support::RanOnTheSteppedClock(all.clock_proof));
   const std::string whole = ReadBytes(place.result());
   ASSERT_NE(whole, kOldResult);
@@ -271,9 +271,9 @@ GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
 // appended mark is only missed.
 int StatusWhenWriteFails(const std::string& failed) {
   const std::string name = fs::path(failed.substr(0, failed.find('\n'))).filename().string();
-  if (name.starts_with(".test.txt.")) return rt::kFileNotFound;
-  if (name == "cputest.dat") return rt::kInputEnded;
-  return rt::kDiskFull;
+  if (name.starts_with(".test.txt.")) return host::kFileNotFound;
+  if (name == "cputest.dat") return host::kInputEnded;
+  return host::kDiskFull;
 }
 
 GTEST_TEST(Crash, AFullDiskAtAnyWriteOfAStartLeavesTheCountAndNoPart) {
@@ -297,13 +297,13 @@ GTEST_TEST(Crash, AFullDiskAtTheNewCountOrTheSaveKeepsTheOldFile) {
 
   place.Arrange();
   const Outcome count = place.Run("enospc", start + 1, kNewCount);
-  EXPECT_EQ(count.status, rt::kDiskFull) << count.failed << count.terminal;
+  EXPECT_EQ(count.status, host::kDiskFull) << count.failed << count.terminal;
   EXPECT_EQ(ReadBytes(place.dat()), "1\r\n");
   EXPECT_EQ(place.DotFiles(), std::vector<std::string>{});
 
   place.Arrange();
   const Outcome save = place.Run("enospc", start + 1, kSave);
-  EXPECT_EQ(save.status, rt::kDiskFull) << save.failed << save.terminal;
+  EXPECT_EQ(save.status, host::kDiskFull) << save.failed << save.terminal;
   EXPECT_EQ(save.failed.substr(save.failed.rfind('/') + 1, 2), ". ") << save.failed;
   EXPECT_EQ(ReadBytes(place.result()), kOldResult);
   EXPECT_EQ(place.DotFiles(), std::vector<std::string>{});

@@ -177,7 +177,7 @@ GTEST_TEST(Ending, TheTitleIsSavedBeforeItIsSetAndGivenBackAtTheErrorStop) {
       {.program = testing_support::BinaryDir() + "/quorvel", .env = s.Env(), .cwd = s.cwd});
   ASSERT_TRUE(p.WaitFor(kMenuPrompt, 30s)) << p.terminal();
   p.Type("\x04");
-  EXPECT_EQ(p.Wait(30s), rt::kInputEnded) << p.terminal();
+  EXPECT_EQ(p.Wait(30s), host::kInputEnded) << p.terminal();
   EXPECT_TRUE(p.terminal().starts_with(kTitleSaved + kTitleSet)) << p.terminal();
   EXPECT_TRUE(p.terminal().ends_with(kTitleBack)) << p.terminal();
 }

@@ -18,7 +18,7 @@ std::string PlaceProgramsWithFixedReport(const std::string& folder) {
   // Its lines end with CR LF, as the interpreter writes them.
   std::string report;
   for (const char c :
-       rt::Utf8ToGbk(ReadBytes(std::string(QUORVEL_SCREENS_DIR) + "/systeminfo_report.txt"))) {
+       host::Utf8ToGbk(ReadBytes(std::string(QUORVEL_SCREENS_DIR) + "/systeminfo_report.txt"))) {
     if (c == '\n') report += '\r';
     report += c;
   }

@@ -79,7 +79,7 @@ TEST_F(InterpreterProcess, TitleAndAnUnknownCommandOnTheTerminal) {
   EXPECT_NE(terminal.find("\x1b]0;a[2Jb\x07"), std::string::npos) << terminal;
 
   // kCommandNotFound, of which a POSIX exit status keeps the low 8 bits.
-  EXPECT_EQ(Run({"/c", "frobnicate"}, &terminal), rt::kCommandNotFound % 256);
+  EXPECT_EQ(Run({"/c", "frobnicate"}, &terminal), host::kCommandNotFound % 256);
   EXPECT_NE(terminal.find("'frobnicate' 不是内部或外部命令，也不是可运行的程序"), std::string::npos)
       << terminal;
 }
@@ -204,7 +204,7 @@ TEST_F(InterpreterProcess, ControlSequencesOnlyOnATerminal) {
       EXPECT_TRUE(p.WaitFor(prompt, 10s)) << p.terminal();
       p.Type(keys);
     }
-    EXPECT_EQ(p.Wait(10s), rt::kInputEnded);
+    EXPECT_EQ(p.Wait(10s), host::kInputEnded);
     return p.terminal();
   };
   const std::string xterm = on_terminal("xterm");
@@ -219,7 +219,7 @@ TEST_F(InterpreterProcess, ControlSequencesOnlyOnATerminal) {
   for (const std::string& e : env()) command += " '" + e + "'";
   command +=
       " TERM=xterm setsid '" + quorvel + "' >/dev/null 2>'" + home_ + "/log' <<END\n1\n1\n9\nEND\n";
-  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), rt::kInputEnded);
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), host::kInputEnded);
   const std::string log = testing_support::ReadBytes(home_ + "/log");
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
   EXPECT_NE(log.find("Quorvel"), std::string::npos) << log;
@@ -248,7 +248,7 @@ TEST_F(InterpreterProcess, NoConverterInTheCLibrary) {
     ASSERT_TRUE(p.WaitFor(prompt, 120s)) << p.terminal();
     if (!keys.empty()) p.Type(keys);
   }
-  EXPECT_EQ(p.Wait(10s), rt::kInputEnded) << p.terminal();
+  EXPECT_EQ(p.Wait(10s), host::kInputEnded) << p.terminal();
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(home_)) {
     if (entry.is_regular_file()) files.push_back(entry.path().filename().string());

@@ -97,7 +97,7 @@ GTEST_TEST(MemoryLimit, EveryRunFromTheLoadersLimitUpEndsWithAStatus) {
   const std::string bin = testing_support::BinaryDir();
   const Program programs[] = {
       // Standard input ends at the first-run wizard's prompt.
-      {{bin + "/quorvel"}, rt::kInputEnded, "Runtime error 100 at ", "请输入您的CPU核心数量："},
+      {{bin + "/quorvel"}, host::kInputEnded, "Runtime error 100 at ", "请输入您的CPU核心数量："},
       {{bin + "/quorvel-cmd", "/c", "echo", "ran"}, 0, "", "ran\r\n"},
   };
   for (const Program& program : programs) {
@@ -128,13 +128,13 @@ GTEST_TEST(MemoryLimit, EveryRunFromTheLoadersLimitUpEndsWithAStatus) {
       if (whole || e.code == kLoaderFailed) {
         EXPECT_TRUE(whole || e.output.empty()) << e.output;
       } else if (e.output.empty()) {
-        EXPECT_EQ(e.code, rt::kHeapOverflow);  // no memory left for the report either
+        EXPECT_EQ(e.code, host::kHeapOverflow);  // no memory left for the report either
       } else {
         EXPECT_TRUE(e.output.starts_with("Runtime error " + std::to_string(e.code) + " at $"))
             << e.code << "\n"
             << e.output;
       }
-      overflowed = overflowed || e.code == rt::kHeapOverflow;
+      overflowed = overflowed || e.code == host::kHeapOverflow;
     }
     EXPECT_EQ(ends_in_a_row, 16) << "never ran to its end within 2 MB of the loader's limit";
     EXPECT_TRUE(overflowed) << "the sweep never crossed the limits where memory runs out";

@@ -265,7 +265,7 @@ TEST_P(Places, TheScratchFolderIsMadeWhereTheRowSays) {
   ASSERT_NE(p, nullptr);
 
   if (!row.place) {
-    EXPECT_EQ(p->Wait(30s), rt::kAccessDenied) << p->terminal();
+    EXPECT_EQ(p->Wait(30s), host::kAccessDenied) << p->terminal();
     // One line, ended by CR LF (which the terminal shows as CR CR LF).
     EXPECT_THAT(p->terminal(), testing::HasSubstr("\x1b[22;0t无法建立临时文件夹 " + s.DataPlace() +
                                                   "：拒绝访问。\r\r\n"));
@@ -286,7 +286,7 @@ TEST_P(Places, TheScratchFolderIsMadeWhereTheRowSays) {
   EXPECT_EQ(st.st_uid, user);
 
   p->Type(kEndOfInput);
-  EXPECT_EQ(p->Wait(30s), rt::kInputEnded) << p->terminal();
+  EXPECT_EQ(p->Wait(30s), host::kInputEnded) << p->terminal();
   EXPECT_EQ(p->standard_output(), kStopAtTheMenu);
   EXPECT_FALSE(fs::exists(place)) << testing::PrintToString(Contents(place));
   EXPECT_EQ(Contents(s.cwd), std::vector<std::string>{});
@@ -329,7 +329,7 @@ GTEST_TEST(Scratch, SwappedForALinkToAnotherFolderRedirectsNothing) {
   p->Type("9\r");
   ASSERT_TRUE(p->WaitFor(kMenuPrompt, 30s)) << p->terminal();
   p->Type(kEndOfInput);
-  EXPECT_EQ(p->Wait(30s), rt::kInputEnded) << p->terminal();
+  EXPECT_EQ(p->Wait(30s), host::kInputEnded) << p->terminal();
   EXPECT_EQ(Contents(victim), (std::vector<std::string>{"notes.txt", "set.bat"}));
   EXPECT_EQ(testing_support::ReadBytes(victim + "/notes.txt"), "mine\r\n");
   EXPECT_EQ(testing_support::ReadBytes(victim + "/set.bat"), "rem mine\r\n");
@@ -362,7 +362,7 @@ GTEST_TEST(Scratch, RemovedWhileTheProgramWaitsItIsMadeAgain) {
   EXPECT_EQ(ScratchFoldersIn(s.DataPlace()).size(), 1u);
 
   p->Type(kEndOfInput);
-  EXPECT_EQ(p->Wait(30s), rt::kInputEnded) << p->terminal();
+  EXPECT_EQ(p->Wait(30s), host::kInputEnded) << p->terminal();
   EXPECT_EQ(p->standard_output(), kStopAtTheMenu);
   EXPECT_EQ(Contents(s.cwd), std::vector<std::string>{kResultName});
   EXPECT_FALSE(fs::exists(s.DataPlace()));
@@ -400,8 +400,8 @@ GTEST_TEST(Scratch, WhatAKilledInstanceLeftGoesAtTheNextStart) {
 
   running->Type(kEndOfInput);
   next->Type(kEndOfInput);
-  EXPECT_EQ(running->Wait(30s), rt::kInputEnded);
-  EXPECT_EQ(next->Wait(30s), rt::kInputEnded);
+  EXPECT_EQ(running->Wait(30s), host::kInputEnded);
+  EXPECT_EQ(next->Wait(30s), host::kInputEnded);
   EXPECT_FALSE(fs::exists(s.DataPlace())) << testing::PrintToString(Contents(s.DataPlace()));
 }
 
@@ -425,7 +425,7 @@ GTEST_TEST(Scratch, TheInterpreterGetsNoRelativeFolderOfTheEnvironment) {
   PtyProcess p({.program = bin + "/quorvel", .env = env, .cwd = s.cwd});
   ASSERT_TRUE(p.WaitFor("请输入", 30s)) << p.terminal();
   p.Type(kEndOfInput);
-  EXPECT_EQ(p.Wait(30s), rt::kInputEnded) << p.terminal();
+  EXPECT_EQ(p.Wait(30s), host::kInputEnded) << p.terminal();
   const std::string log = testing_support::ReadBytes(bin + "/env.log");
   const std::string line = "HOME=" + s.root + " XDG_DATA_HOME=unset\n";
   ASSERT_FALSE(log.empty());

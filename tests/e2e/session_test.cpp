@@ -187,7 +187,7 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
 
   // The file holds the same figures, in GBK with CR LF.
   const std::string file =
-      rt::GbkToUtf8(testing_support::ReadBytes(home + "/ CPU运算速度-测试结果.txt"));
+      host::GbkToUtf8(testing_support::ReadBytes(home + "/ CPU运算速度-测试结果.txt"));
   const std::string no_grade = grade_line == "  您的计算机运算性能评价为:" ? "" : "\r\n";
   EXPECT_NE(file.find("\r\n  您的CPU平均用时为：" + figure + "秒\r\n" + score_line +
                       "\r\n\r\n  计算机性能评价共分为7个等级，其中1级为最好，7级为最差。\r\n\r\n" +
@@ -231,8 +231,8 @@ GTEST_TEST(Session, TheLocaleNamesTheTerminalsCharacterSet) {
                   .env = env,
                   .cwd = home,
                   .close_stdin = true});
-    EXPECT_EQ(p.Wait(10s), rt::kInputEnded) << p.terminal();
-    const std::string shown = c.gbk ? rt::Utf8ToGbk(wizard) : wizard;
+    EXPECT_EQ(p.Wait(10s), host::kInputEnded) << p.terminal();
+    const std::string shown = c.gbk ? host::Utf8ToGbk(wizard) : wizard;
     EXPECT_NE(p.terminal().find(shown), std::string::npos) << p.terminal();
     fs::remove_all(home);
   }

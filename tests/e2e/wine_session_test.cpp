@@ -324,7 +324,7 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   // systeminfo writes an empty report, so the platform lines (core count 1: four of them)
   // are the indent alone.
   const std::string file =
-      rt::GbkToUtf8(testing_support::ReadBytes((folder_ / " CPU运算速度-测试结果.txt").string()));
+      host::GbkToUtf8(testing_support::ReadBytes((folder_ / " CPU运算速度-测试结果.txt").string()));
   std::istringstream in(file);
   std::vector<std::string> file_lines;
   for (std::string line; std::getline(in, line);) {

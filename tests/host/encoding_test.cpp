@@ -19,8 +19,8 @@ GTEST_TEST(Encoding, GbkAndUtf8CarryTheSameText) {
            Case{" CPU\xD4\xCB\xCB\xE3\xCB\xD9\xB6\xC8-\xB2\xE2\xCA\xD4\xBD\xE1\xB9\xFB.txt",
                 " CPU运算速度-测试结果.txt"},
        }) {
-    EXPECT_EQ(rt::GbkToUtf8(c.gbk), c.utf8);
-    EXPECT_EQ(rt::Utf8ToGbk(c.utf8), c.gbk);
+    EXPECT_EQ(host::GbkToUtf8(c.gbk), c.utf8);
+    EXPECT_EQ(host::Utf8ToGbk(c.utf8), c.gbk);
   }
 }
 
@@ -31,11 +31,11 @@ GTEST_TEST(Encoding, WhatCannotBeConvertedBecomesAQuestionMark) {
   };
   // A lead byte with no valid second byte, and one at the very end.
   for (const auto& c : {Case{"a\x81 b", "a? b"}, Case{"\xD1\xA1\xCF", "选?"}}) {
-    EXPECT_EQ(rt::GbkToUtf8(c.in), c.out) << c.in;
+    EXPECT_EQ(host::GbkToUtf8(c.in), c.out) << c.in;
   }
   // Characters GBK lacks, one "?" each.
   for (const auto& c : {Case{"a한b", "a?b"}, Case{"😀", "?"}}) {
-    EXPECT_EQ(rt::Utf8ToGbk(c.in), c.out) << c.in;
+    EXPECT_EQ(host::Utf8ToGbk(c.in), c.out) << c.in;
   }
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Splitter = rt::LineSplitter<char>;
+using Splitter = host::LineSplitter<char>;
 constexpr std::size_t kLimit = Splitter::kLineLimit;
 
 // Feeds `input` in pieces of `piece` bytes, taking lines as they come; the rest once it
@@ -74,7 +74,7 @@ GTEST_TEST(LineSplitter, NothingUntilALineEnds) {
 }
 
 GTEST_TEST(LineSplitter, WideCharactersCountOneEach) {
-  rt::LineSplitter<wchar_t> s;
+  host::LineSplitter<wchar_t> s;
   const std::wstring typed = std::wstring(300, L'\x4E2D') + L"\r\n";
   s.Append(typed.data(), typed.size());
   EXPECT_EQ(s.TakeLine(), std::wstring(kLimit, L'\x4E2D'));

@@ -42,7 +42,7 @@ GTEST_TEST(Menu, EntriesAndTheChoiceTheyMake) {
       EXPECT_EQ(quorvel::CHOICE, c.choice) << c.input.back();
     } catch (const Stopped& s) {
       EXPECT_EQ(c.choice, -1) << c.input.back();
-      EXPECT_EQ(s.code, rt::kBadNumber);
+      EXPECT_EQ(s.code, host::kBadNumber);
     }
   }
 }

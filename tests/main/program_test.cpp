@@ -57,7 +57,7 @@ TEST_F(ProgramTest, ABadEntryStopsWith106) {
     quorvel::RunProgram();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, rt::kBadNumber);
+    EXPECT_EQ(s.code, host::kBadNumber);
     EXPECT_EQ(s.report.size(), 5u);  // the menu twice, START and main, then the empty line
   }
 }
@@ -68,7 +68,7 @@ TEST_F(ProgramTest, InputEndingAtTheMenuStopsWith100) {
     quorvel::RunProgram();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, rt::kInputEnded);
+    EXPECT_EQ(s.code, host::kInputEnded);
   }
 }
 

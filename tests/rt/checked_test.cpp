@@ -51,10 +51,10 @@ GTEST_TEST(RunErrorReport, NamesEachCallingLevel) {
   rt::Frame outer{"main"};
   rt::Frame inner{"START"};
   try {
-    rt::RunError(rt::kBadNumber);
+    rt::RunError(host::kBadNumber);
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, rt::kBadNumber);
+    EXPECT_EQ(s.code, host::kBadNumber);
     // START, where the error came, twice; then main, the level above.
     EXPECT_EQ(s.report, (std::vector<std::string>{"Runtime error 106 at $0044B630", "  $0044B630",
                                                   "  $0040F200", ""}));

@@ -56,7 +56,7 @@ GTEST_TEST(ReadChar, FirstByteOrCarriageReturn) {
     rt::ReadChar();
     FAIL();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, rt::kInputEnded);
+    EXPECT_EQ(s.code, host::kInputEnded);
   }
 }
 

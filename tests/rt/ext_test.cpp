@@ -98,13 +98,13 @@ GTEST_TEST(Divide, ByZeroIsARealTrap) {
     Divide(Ext::FromDouble(70), Ext::FromDouble(0));
     FAIL() << "no stop";
   } catch (const testing_support::Stopped& s) {
-    EXPECT_EQ(s.code, rt::kDivisionByZero);
+    EXPECT_EQ(s.code, host::kDivisionByZero);
   }
   try {
     Divide(Ext::FromDouble(0), Ext::FromDouble(0));
     FAIL() << "no stop";
   } catch (const testing_support::Stopped& s) {
-    EXPECT_EQ(s.code, rt::kInvalidRealOp);
+    EXPECT_EQ(s.code, host::kInvalidRealOp);
   }
 }
 

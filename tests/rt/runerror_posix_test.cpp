@@ -49,7 +49,7 @@ GTEST_TEST(HeapOverflow, StopsWithTheRunTimeErrorWhenMemoryIsGoneFromTheStart) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    rt::UseHost(nullptr);
+    host::UseHost(nullptr);
     TakeAllMemory(mapped);
     rt::StopWhenMemoryRunsOut();
     taken = new char[1u << 20];
@@ -58,7 +58,7 @@ GTEST_TEST(HeapOverflow, StopsWithTheRunTimeErrorWhenMemoryIsGoneFromTheStart) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), rt::kHeapOverflow);
+  EXPECT_EQ(WEXITSTATUS(status), host::kHeapOverflow);
 }
 
 // The system's host, made when the program first needs it, takes no memory to be made:
@@ -73,14 +73,14 @@ GTEST_TEST(HeapOverflow, StopsWithTheRunTimeErrorWhenMemoryIsGoneBeforeTheHostIs
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        rt::UseHost(nullptr);
+        host::UseHost(nullptr);
         rt::StopWhenMemoryRunsOut();
         TakeAllMemory(mapped);
-        rt::SystemHost();
+        host::SystemHost();
         taken = new char[1u << 20];
         std::_Exit(2);  // the allocation was made
       },
-      testing::ExitedWithCode(rt::kHeapOverflow), "");
+      testing::ExitedWithCode(host::kHeapOverflow), "");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ GTEST_TEST(HeapOverflow, StopsWithTheRunTimeError) {
     ::operator delete(p);
     ADD_FAILURE() << "the allocation was made";
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, rt::kHeapOverflow);
+    EXPECT_EQ(s.code, host::kHeapOverflow);
     EXPECT_EQ(s.report,
               (std::vector<std::string>{"Runtime error 203 at $004777A0", "  $004777A0", ""}));
   } catch (const std::bad_alloc&) {

@@ -86,7 +86,7 @@ TEST_F(TextFileTest, MissingFileAndFolderStopWithTheirNumbers) {
     rt::TextOut out(testing::TempDir());  // a folder where a file should be
     ADD_FAILURE();
   } catch (const Stopped& s) {
-    EXPECT_EQ(s.code, rt::kAccessDenied);
+    EXPECT_EQ(s.code, host::kAccessDenied);
   }
 }
 

@@ -36,7 +36,7 @@ void FakeHost::KeepTitle() {
   title_kept = true;
 }
 
-rt::TimeOfDay FakeHost::Now() {
+host::TimeOfDay FakeHost::Now() {
   if (!clock.empty()) {
     last_ = clock.front();
     clock.pop_front();
@@ -63,7 +63,7 @@ int FakeHost::Run(std::string_view program, std::string_view arguments) {
 }
 
 int FakeHost::ScratchFolder(std::string& folder) {
-  if (real_scratch_) return rt::SystemHost().ScratchFolder(folder);
+  if (real_scratch_) return host::SystemHost().ScratchFolder(folder);
   if (scratch_error != 0) return scratch_error;
   folder = scratch;
   return 0;
@@ -89,25 +89,25 @@ bool FakeHost::IsHiddenOrSystem(std::string_view name) {
 void FakeHost::UseRealInterpreter() {
   real_scratch_ = true;
   on_run = [](std::string_view program, std::string_view arguments) {
-    rt::SystemHost().Run(program, arguments);
+    host::SystemHost().Run(program, arguments);
   };
-  hidden_or_system = [](std::string_view name) { return rt::SystemHost().IsHiddenOrSystem(name); };
+  hidden_or_system = [](std::string_view name) { return host::SystemHost().IsHiddenOrSystem(name); };
 }
 
 std::string FakeHost::Screen() const {
-  return rt::GbkToUtf8(output);
+  return host::GbkToUtf8(output);
 }
 
 HostScope::HostScope() {
-  rt::UseHost(&host);
+  host::UseHost(&host);
 }
 
 HostScope::~HostScope() {
-  rt::UseHost(nullptr);
+  host::UseHost(nullptr);
 }
 
 std::string Gbk(std::string_view utf8) {
-  return rt::Utf8ToGbk(utf8);
+  return host::Utf8ToGbk(utf8);
 }
 
 }  // namespace testing_support

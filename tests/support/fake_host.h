@@ -20,7 +20,7 @@ struct Stopped {
   std::vector<std::string> report;
 };
 
-class FakeHost : public rt::Host {
+class FakeHost : public host::Host {
  public:
   // Console output so far, as GBK bytes; a cleared screen shows as "<CLS>", a window
   // title as "<TITLE:text>".
@@ -30,7 +30,7 @@ class FakeHost : public rt::Host {
   // Input lines still to be read.
   std::deque<std::string> input;
   // Readings the clock gives, in order; once they are used up it keeps giving the last.
-  std::deque<rt::TimeOfDay> clock;
+  std::deque<host::TimeOfDay> clock;
   // Readings the steady clock gives, in milliseconds, in order; once they are used up it
   // keeps giving the last (0 when none were given).
   std::deque<std::int64_t> steady;
@@ -59,7 +59,7 @@ class FakeHost : public rt::Host {
   int ClearScreen() override;
   int SetTitle(std::string_view gbk) override;
   void KeepTitle() override;
-  rt::TimeOfDay Now() override;
+  host::TimeOfDay Now() override;
   std::int64_t SteadyMilliseconds() override;
   void Sleep(std::uint32_t milliseconds) override;
   int Run(std::string_view program, std::string_view arguments) override;
@@ -79,7 +79,7 @@ class FakeHost : public rt::Host {
   std::string Screen() const;
 
  private:
-  rt::TimeOfDay last_{};
+  host::TimeOfDay last_{};
   std::int64_t steady_ = 0;
   bool real_scratch_ = false;
 };

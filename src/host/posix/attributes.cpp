@@ -42,7 +42,7 @@ bool ParseDosAttrib(std::string_view text, unsigned& bits) {
   }
   unsigned v = 0;
   for (char c : text.substr(2)) {
-    const int digit = rt::DigitValue(c);
+    const int digit = host::DigitValue(c);
     if (digit >= 16) return false;
     v = v * 16 + static_cast<unsigned>(digit);
   }
@@ -107,7 +107,7 @@ int SetInMode(const std::string& path, unsigned attributes) {
   if (stat(path.c_str(), &st) != 0) return WindowsError(errno, path);
   if ((st.st_mode & kRunnable) != 0) {
     // Its execute bits are permissions: it has no attributes, and can be given none.
-    return (attributes & kKept) == 0 ? 0 : rt::kAccessDenied;
+    return (attributes & kKept) == 0 ? 0 : host::kAccessDenied;
   }
   mode_t mode = st.st_mode & 07777 & ~(kSystemMode | kHiddenMode);
   if ((attributes & kSystem) != 0) mode |= kSystemMode;
@@ -150,7 +150,7 @@ int SetAttributes(const std::string& path, unsigned attributes, AttributeStore s
   if (err == 0) err = SetInXattr(path, old, attributes);
   if (err == 0) return 0;
   if (store == AttributeStore::kAuto && XattrsMissing(err)) return SetInMode(path, attributes);
-  return XattrsMissing(err) ? rt::kAccessDenied : WindowsError(err, path);
+  return XattrsMissing(err) ? host::kAccessDenied : WindowsError(err, path);
 }
 
 bool IsReadOnly(const Location& where) {

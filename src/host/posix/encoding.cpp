@@ -9,7 +9,7 @@
 
 #include "gbk_table.h"
 
-namespace rt {
+namespace host {
 namespace {
 
 // The character that the GBK bytes at `in[at]` stand for, and how many bytes they take;
@@ -123,4 +123,4 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return out;
 }
 
-}  // namespace rt
+}  // namespace host

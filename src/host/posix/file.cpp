@@ -24,7 +24,7 @@
 #include "host/posix/paths.h"
 #include "host/posix/signals.h"
 
-namespace rt {
+namespace host {
 namespace {
 
 // Links followed in a row before a name counts as a loop: the kernel's own limit.
@@ -406,4 +406,4 @@ void File::RemoveNew(const NativeName& temp) noexcept {
   RemoveTemp(temp);
 }
 
-}  // namespace rt
+}  // namespace host

@@ -172,7 +172,7 @@ std::vector<std::string> ChildEnvironment() {
   return env;
 }
 
-class PosixHost final : public rt::Host {
+class PosixHost final : public host::Host {
  public:
   PosixHost() {
     // A vanished reader must come back as a failed write, not kill the program.
@@ -188,8 +188,8 @@ class PosixHost final : public rt::Host {
   PosixHost& operator=(const PosixHost&) = delete;
 
   int Write(std::string_view gbk) override {
-    const bool ok = gbk_ ? WriteAll(out_, gbk) : WriteAll(out_, rt::GbkToUtf8(gbk));
-    return ok ? 0 : rt::kDiskWriteError;
+    const bool ok = gbk_ ? WriteAll(out_, gbk) : WriteAll(out_, host::GbkToUtf8(gbk));
+    return ok ? 0 : host::kDiskWriteError;
   }
 
   std::optional<std::string> ReadLine() override {
@@ -223,7 +223,7 @@ class PosixHost final : public rt::Host {
     return Write(sequence);
   }
 
-  rt::TimeOfDay Now() override {
+  host::TimeOfDay Now() override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
@@ -292,7 +292,7 @@ class PosixHost final : public rt::Host {
     if (!actions.ok()) return 0;
     if (posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) ==
         ENOMEM) {
-      return rt::kNotEnoughMemory;
+      return host::kNotEnoughMemory;
     }
     posix_spawn_file_actions_addfchdir_np(actions.get(), scratch->get());
     // The child starts with the signals of a failed write as the system has them, not
@@ -313,7 +313,7 @@ class PosixHost final : public rt::Host {
                         env.empty() ? environ : envp.data());
       if (err == 0) child = pid;
     }
-    if (err != 0) return err == ENOMEM ? rt::kNotEnoughMemory : 0;
+    if (err != 0) return err == ENOMEM ? host::kNotEnoughMemory : 0;
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -326,17 +326,17 @@ class PosixHost final : public rt::Host {
   int ScratchFolder(std::string& folder) override {
     ScratchFailure failure;
     if (!MakeScratch(failure)) {
-      Write(std::string(txt::SCRATCH_FAILED_PRE) + rt::Utf8ToGbk(failure.place) +
+      Write(std::string(txt::SCRATCH_FAILED_PRE) + host::Utf8ToGbk(failure.place) +
             std::string(txt::SCRATCH_FAILED_MID) + ScratchReason(failure.err) + "\r\n");
-      return rt::kAccessDenied;
+      return host::kAccessDenied;
     }
-    folder = rt::kScratchDrive;
+    folder = host::kScratchDrive;
     return 0;
   }
 
   // The report, then the end steps, then the end.
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
-    WriteAll(STDOUT_FILENO, rt::ReportText(report));
+    WriteAll(STDOUT_FILENO, host::ReportText(report));
     RunEndSteps();
     _exit(code);
   }
@@ -369,7 +369,7 @@ class PosixHost final : public rt::Host {
   bool gbk_ = false;
   bool controls_ = false;  // whether the console takes the clear screen and the title
   bool title_kept_ = false;
-  rt::LineSplitter<char> input_;
+  host::LineSplitter<char> input_;
   bool input_ended_ = false;
   std::optional<std::string> interpreter_;  // quorvel-cmd's path, found on first use; empty: none
   Fd lock_;                                 // the drive lock's file while it is held
@@ -378,7 +378,7 @@ class PosixHost final : public rt::Host {
 }  // namespace
 }  // namespace posix
 
-rt::Host& rt::SystemHost() {
+host::Host& host::SystemHost() {
   static posix::PosixHost host;
   return host;
 }

@@ -4,7 +4,7 @@
 
 #include "quorvel_texts.h"
 
-namespace rt {
+namespace host {
 
 bool AsksForHelp(std::string_view arg) {
   return arg == "--help";
@@ -17,4 +17,4 @@ const HostHelp& HelpOfThisHost() {
   return help;
 }
 
-}  // namespace rt
+}  // namespace host

@@ -79,7 +79,7 @@ bool FolderThere(const Location& folder) {
 // The part of a name after its drive as a path: GBK converted first (the second byte of
 // a GBK character may be a backslash's), then backslashes made slashes.
 std::string PathPart(std::string_view name) {
-  std::string rest = rt::GbkToUtf8(name);
+  std::string rest = host::GbkToUtf8(name);
   for (char& c : rest) {
     if (c == '\\') c = '/';
   }
@@ -118,10 +118,10 @@ int MakeFolders(const std::string& path, unsigned mode) {
 }
 
 int HostLocation(std::string_view name, Location& where) {
-  if (name.starts_with(rt::kScratchDrive)) {
+  if (name.starts_with(host::kScratchDrive)) {
     std::shared_ptr<const Fd> scratch = ScratchDescriptor();
-    if (!scratch) return rt::kPathNotFound;
-    std::string inside = InsideDrive(PathPart(name.substr(rt::kScratchDrive.size())));
+    if (!scratch) return host::kPathNotFound;
+    std::string inside = InsideDrive(PathPart(name.substr(host::kScratchDrive.size())));
     where = {std::move(scratch), inside.empty() ? "." : std::move(inside)};
     return 0;
   }
@@ -130,14 +130,14 @@ int HostLocation(std::string_view name, Location& where) {
     return 0;
   }
   const std::string drive = DriveCFolder();
-  if (drive.empty()) return rt::kPathNotFound;
+  if (drive.empty()) return host::kPathNotFound;
   if (const int err = MakeFolders(drive); err != 0) return WindowsError(err, drive);
   where = {nullptr, drive + "/" + InsideDrive(PathPart(name.substr(3)))};
   return 0;
 }
 
 int HostPath(std::string_view name, std::string& path) {
-  if (name.starts_with(rt::kScratchDrive)) return rt::kPathNotFound;
+  if (name.starts_with(host::kScratchDrive)) return host::kPathNotFound;
   Location where;
   if (const int err = HostLocation(name, where); err != 0) return err;
   path = std::move(where.path);
@@ -161,19 +161,19 @@ int WindowsError(int err, const std::string& path) {
 int WindowsError(int err, const Location& where) {
   switch (err) {
     case ENOENT:
-      return FolderThere(where.With(FolderOf(where.path))) ? rt::kFileNotFound : rt::kPathNotFound;
+      return FolderThere(where.With(FolderOf(where.path))) ? host::kFileNotFound : host::kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-      return rt::kPathNotFound;
+      return host::kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return rt::kTooManyOpenFiles;
+      return host::kTooManyOpenFiles;
     case ENOSPC:
-      return rt::kDiskFull;
+      return host::kDiskFull;
     case EIO:
-      return rt::kWriteFault;
+      return host::kWriteFault;
     default:
-      return rt::kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS and the rest
+      return host::kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS and the rest
   }
 }
 

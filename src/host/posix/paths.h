@@ -3,7 +3,7 @@
 // A name beginning with "c:\" (or "C:\") lies in the drive-C folder,
 // $XDG_DATA_HOME/quorvel/drive_c or ~/.local/share/quorvel/drive_c, and never leads out
 // of it: "." and ".." are resolved by name, and ".." at its top stays there, as at the
-// root of a Windows drive.  A name beginning with "?:\" (rt::kScratchDrive) lies in the
+// root of a Windows drive.  A name beginning with "?:\" (host::kScratchDrive) lies in the
 // program's scratch folder (host/posix/scratch.h), which is reached by its descriptor
 // alone.  Any other
 // name is relative to the current directory.  A backslash separates folders.  Names are

@@ -48,7 +48,7 @@ std::wstring GbkToWide(std::string_view gbk) {
   wide.clear();
   std::wstring one;
   for (std::size_t i = 0; i < gbk.size();) {
-    const std::size_t length = rt::IsGbkLeadByte(gbk[i]) && i + 1 < gbk.size() ? 2 : 1;
+    const std::size_t length = host::IsGbkLeadByte(gbk[i]) && i + 1 < gbk.size() ? 2 : 1;
     if (Decode(kGbk, MB_ERR_INVALID_CHARS, gbk.substr(i, length), one) && one.size() == 1) {
       wide += one;
       i += length;
@@ -79,7 +79,7 @@ std::string WideToGbk(std::wstring_view wide) {
 
 }  // namespace windows
 
-namespace rt {
+namespace host {
 
 std::string GbkToUtf8(std::string_view gbk) {
   return windows::Encode(CP_UTF8, windows::GbkToWide(gbk));
@@ -92,4 +92,4 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return windows::WideToGbk(wide);
 }
 
-}  // namespace rt
+}  // namespace host

@@ -15,7 +15,7 @@
 #include "host/windows/scratch.h"
 #include "host/windows/wide.h"
 
-namespace rt {
+namespace host {
 namespace {
 
 using windows::Handle;
@@ -299,4 +299,4 @@ void File::RemoveNew(const NativeName& temp) noexcept {
   DeleteFileW(temp.c_str());
 }
 
-}  // namespace rt
+}  // namespace host

@@ -111,7 +111,7 @@ std::string ScratchReason(DWORD error) {
   }
 }
 
-class WindowsHost final : public rt::Host {
+class WindowsHost final : public host::Host {
  public:
   WindowsHost() {
     // The console window even when standard output and error are redirected; its
@@ -138,7 +138,7 @@ class WindowsHost final : public rt::Host {
 
   int Write(std::string_view gbk) override {
     const bool ok = out_is_console_ ? WriteAllConsole(out_, GbkToWide(gbk)) : WriteAll(out_, gbk);
-    return ok ? 0 : rt::kDiskWriteError;
+    return ok ? 0 : host::kDiskWriteError;
   }
 
   // A console line comes as UTF-16 and goes on as GBK; redirected input is taken as
@@ -183,7 +183,7 @@ class WindowsHost final : public rt::Host {
     title_saved = true;
   }
 
-  rt::TimeOfDay Now() override {
+  host::TimeOfDay Now() override {
     SYSTEMTIME t;
     GetLocalTime(&t);
     return {t.wHour, t.wMinute, t.wSecond, static_cast<std::uint16_t>(t.wMilliseconds / 10)};
@@ -231,7 +231,7 @@ class WindowsHost final : public rt::Host {
       if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
                           ScratchPath().c_str(), &startup, &child)) {
         const DWORD err = GetLastError();
-        return err == ERROR_NOT_ENOUGH_MEMORY || err == ERROR_OUTOFMEMORY ? rt::kNotEnoughMemory
+        return err == ERROR_NOT_ENOUGH_MEMORY || err == ERROR_OUTOFMEMORY ? host::kNotEnoughMemory
                                                                          : 0;
       }
       child_process = child.hProcess;
@@ -251,9 +251,9 @@ class WindowsHost final : public rt::Host {
     if (!MakeScratch(failure)) {
       Write(std::string(txt::SCRATCH_FAILED_PRE) + WideToGbk(failure.place) +
             std::string(txt::SCRATCH_FAILED_MID) + ScratchReason(failure.error) + "\r\n");
-      return rt::kAccessDenied;
+      return host::kAccessDenied;
     }
-    folder = rt::kScratchDrive;
+    folder = host::kScratchDrive;
     return 0;
   }
 
@@ -261,7 +261,7 @@ class WindowsHost final : public rt::Host {
   // event's own end instead.
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
     const EndLock lock;
-    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), rt::ReportText(report));
+    WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), host::ReportText(report));
     RunEndSteps();
     ExitProcess(static_cast<UINT>(code));
   }
@@ -328,8 +328,8 @@ class WindowsHost final : public rt::Host {
   bool out_is_console_ = false;
   HANDLE in_ = nullptr;
   bool in_is_console_ = false;
-  rt::LineSplitter<wchar_t> wide_input_;
-  rt::LineSplitter<char> input_;
+  host::LineSplitter<wchar_t> wide_input_;
+  host::LineSplitter<char> input_;
   Handle drive_mutex_;  // made on first use
   bool locked_ = false;
 };
@@ -337,7 +337,7 @@ class WindowsHost final : public rt::Host {
 }  // namespace
 }  // namespace windows
 
-rt::Host& rt::SystemHost() {
+host::Host& host::SystemHost() {
   static windows::WindowsHost host;
   return host;
 }

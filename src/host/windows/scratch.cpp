@@ -174,9 +174,9 @@ const std::wstring& ScratchPath() {
 }
 
 std::wstring FilePath(std::string_view name) {
-  if (name.starts_with(rt::kScratchDrive)) {
+  if (name.starts_with(host::kScratchDrive)) {
     if (held_name.empty()) return L"";
-    return held_name + GbkToWide(name.substr(rt::kScratchDrive.size()));
+    return held_name + GbkToWide(name.substr(host::kScratchDrive.size()));
   }
   return GbkToWide(name);
 }

@@ -31,7 +31,7 @@ bool MakeScratch(ScratchFailure& failure);
 // The scratch folder's path, ending in a backslash; empty when none is made.
 const std::wstring& ScratchPath();
 // The path of a program name for the file API: a name on the scratch drive
-// (rt::kScratchDrive) in the scratch folder, any other as it is.
+// (host::kScratchDrive) in the scratch folder, any other as it is.
 std::wstring FilePath(std::string_view name);
 
 }  // namespace windows

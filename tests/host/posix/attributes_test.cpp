@@ -68,7 +68,7 @@ TEST_P(AttributesTest, AFileMadeAgainUnderTheSameNameIsPlain) {
 }
 
 TEST_P(AttributesTest, AMissingFile) {
-  EXPECT_EQ(posix::SetAttributes("nothing.dat", kHidden, GetParam()), rt::kFileNotFound);
+  EXPECT_EQ(posix::SetAttributes("nothing.dat", kHidden, GetParam()), host::kFileNotFound);
   EXPECT_EQ(posix::GetAttributes("nothing.dat", GetParam()), 0u);
 }
 
@@ -111,7 +111,7 @@ GTEST_TEST(Attributes, ModeBitsOfAFileItsOwnerMayRunAreNoAttributes) {
   }
   // Such a file cannot be given an attribute there; taking none off changes nothing.
   chmod("f.dat", 0755);
-  EXPECT_EQ(posix::SetAttributes("f.dat", kHidden, AttributeStore::kModeBits), rt::kAccessDenied);
+  EXPECT_EQ(posix::SetAttributes("f.dat", kHidden, AttributeStore::kModeBits), host::kAccessDenied);
   EXPECT_EQ(posix::SetAttributes("f.dat", 0, AttributeStore::kModeBits), 0);
   EXPECT_EQ(Mode("f.dat"), 0755u);
 }
@@ -181,13 +181,13 @@ GTEST_TEST(Attributes, CreateRefusesAHiddenOrSystemFile) {
   dir.Put("f.dat", "keep");
   for (unsigned bits : {kHidden, kSystem, kHidden | kSystem}) {
     ASSERT_EQ(posix::SetAttributes("f.dat", bits), 0);
-    rt::File file;
-    EXPECT_EQ(rt::File::Create("f.dat", file), rt::kAccessDenied) << bits;
+    host::File file;
+    EXPECT_EQ(host::File::Create("f.dat", file), host::kAccessDenied) << bits;
     EXPECT_EQ(dir.Read("f.dat"), "keep");
   }
   ASSERT_EQ(posix::SetAttributes("f.dat", 0), 0);
-  rt::File file;
-  EXPECT_EQ(rt::File::Create("f.dat", file), 0);
+  host::File file;
+  EXPECT_EQ(host::File::Create("f.dat", file), 0);
   EXPECT_EQ(file.Close(), 0);
   EXPECT_EQ(dir.Read("f.dat"), "");
 }
@@ -202,20 +202,20 @@ GTEST_TEST(Attributes, Listing) {
   posix::SetAttributes("f.dat", kSystem);
   ASSERT_EQ(posix::ListAttributes("f.dat", bits), 0);
   EXPECT_EQ(bits, kArchive | kSystem | posix::kReadOnly);
-  EXPECT_EQ(posix::ListAttributes("nothing.dat", bits), rt::kFileNotFound);
+  EXPECT_EQ(posix::ListAttributes("nothing.dat", bits), host::kFileNotFound);
 }
 
 // The host answers for a program's file name from the attributes kept here.
 GTEST_TEST(Attributes, TheHostTellsAHiddenOrSystemFile) {
   WorkDir dir;
   const std::string path = dir.DrivePath("f.dat");
-  EXPECT_FALSE(rt::SystemHost().IsHiddenOrSystem("c:\\f.dat"));  // not there
+  EXPECT_FALSE(host::SystemHost().IsHiddenOrSystem("c:\\f.dat"));  // not there
   testing_support::WriteBytes(path, "x");
   const std::pair<unsigned, bool> cases[] = {
       {0, false}, {kHidden, true}, {kSystem, true}, {kHidden | kSystem, true}};
   for (const auto& [bits, hidden_or_system] : cases) {
     ASSERT_EQ(posix::SetAttributes(path, bits), 0);
-    EXPECT_EQ(rt::SystemHost().IsHiddenOrSystem("c:\\f.dat"), hidden_or_system) << bits;
+    EXPECT_EQ(host::SystemHost().IsHiddenOrSystem("c:\\f.dat"), hidden_or_system) << bits;
   }
 }
 

@@ -57,8 +57,8 @@ using testing_support::WorkDir;
 
 // Rewrites `name` with `bytes`: Create, Write, Close.  The first error number, or 0.
 int Rewrite(const std::string& name, const std::string& bytes) {
-  rt::File file;
-  if (const int err = rt::File::Create(name, file); err != 0) return err;
+  host::File file;
+  if (const int err = host::File::Create(name, file); err != 0) return err;
   if (const int err = file.Write(bytes); err != 0) return err;
   return file.Close();
 }
@@ -238,33 +238,33 @@ GTEST_TEST(PosixFile, RefusedNames) {
     int read, create, append;
   };
   const std::vector<Case> cases = {
-      {"a named pipe", [] { mkfifo("p", 0666); }, "p", rt::kAccessDenied, rt::kAccessDenied,
-       rt::kAccessDenied},
-      {"a folder", [] { fs::create_directory("d"); }, "d", rt::kAccessDenied, rt::kAccessDenied,
-       rt::kAccessDenied},
-      {"a name over 255 bytes", [] {}, std::string(256, 'n'), rt::kPathNotFound, rt::kPathNotFound,
-       rt::kPathNotFound},
+      {"a named pipe", [] { mkfifo("p", 0666); }, "p", host::kAccessDenied, host::kAccessDenied,
+       host::kAccessDenied},
+      {"a folder", [] { fs::create_directory("d"); }, "d", host::kAccessDenied, host::kAccessDenied,
+       host::kAccessDenied},
+      {"a name over 255 bytes", [] {}, std::string(256, 'n'), host::kPathNotFound, host::kPathNotFound,
+       host::kPathNotFound},
       {"a link to a file not there, in another folder",
        [] {
          fs::create_directory("sub");
          fs::create_symlink("sub/new.txt", "link.txt");
        },
-       "link.txt", rt::kFileNotFound, rt::kAccessDenied, rt::kAccessDenied},
+       "link.txt", host::kFileNotFound, host::kAccessDenied, host::kAccessDenied},
       {"a link to a missing file elsewhere, by its full path",
        [] { fs::create_symlink(fs::current_path() / "new.txt", "link.txt"); }, "link.txt",
-       rt::kFileNotFound, rt::kAccessDenied, rt::kAccessDenied},
-      {"a loop of links", [] { fs::create_symlink("loop", "loop"); }, "loop", rt::kAccessDenied,
-       rt::kAccessDenied, rt::kAccessDenied},
+       host::kFileNotFound, host::kAccessDenied, host::kAccessDenied},
+      {"a loop of links", [] { fs::create_symlink("loop", "loop"); }, "loop", host::kAccessDenied,
+       host::kAccessDenied, host::kAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WorkDir dir;
     c.setup();
     const std::vector<std::string> before = Names();
-    rt::File file;
-    EXPECT_EQ(rt::File::OpenRead(c.name, file), c.read);
-    EXPECT_EQ(rt::File::Create(c.name, file), c.create);
-    EXPECT_EQ(rt::File::Append(c.name, file), c.append);
+    host::File file;
+    EXPECT_EQ(host::File::OpenRead(c.name, file), c.read);
+    EXPECT_EQ(host::File::Create(c.name, file), c.create);
+    EXPECT_EQ(host::File::Append(c.name, file), c.append);
     EXPECT_EQ(Names(), before);
   }
 }
@@ -276,8 +276,8 @@ GTEST_TEST(PosixFile, ARewriteDroppedBeforeCloseLeavesTheOldFile) {
     dir.Put("f.txt", "old\r\n");
     if (hard_link) fs::create_hard_link("f.txt", "other.txt");
     {
-      rt::File file;
-      ASSERT_EQ(rt::File::Create("f.txt", file), 0);
+      host::File file;
+      ASSERT_EQ(host::File::Create("f.txt", file), 0);
       if (!hard_link) {  // in place: dropped before its first write
         ASSERT_EQ(file.Write("new\r\n"), 0);
       }
@@ -291,8 +291,8 @@ GTEST_TEST(PosixFile, AFileRewrittenInPlaceWithNothingWrittenIsEmptied) {
   WorkDir dir;
   dir.Put("f.txt", "old\r\n");
   fs::create_hard_link("f.txt", "other.txt");
-  rt::File file;
-  ASSERT_EQ(rt::File::Create("f.txt", file), 0);
+  host::File file;
+  ASSERT_EQ(host::File::Create("f.txt", file), 0);
   EXPECT_EQ(dir.Read("f.txt"), "old\r\n");
   ASSERT_EQ(file.Close(), 0);
   EXPECT_EQ(dir.Read("other.txt"), "");
@@ -310,11 +310,11 @@ GTEST_TEST(PosixFile, AWriteOverTheSizeLimitFailsAndLeavesTheOldFile) {
     std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{16, 16};
     setrlimit(RLIMIT_FSIZE, &limit);
-    rt::File file;
-    if (rt::File::Create("f.txt", file) != 0) _exit(10);
+    host::File file;
+    if (host::File::Create("f.txt", file) != 0) _exit(10);
     const int write = file.Write(std::string(100, 'x'));
     const int close = file.Close();
-    _exit(write == rt::kWriteFault && close == rt::kWriteFault ? 0 : 11);
+    _exit(write == host::kWriteFault && close == host::kWriteFault ? 0 : 11);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -339,7 +339,7 @@ GTEST_TEST(PosixFile, RemoveLeftoversTakesOnlyTheNewFilesOfThatName) {
   fs::create_directory(".f.txt.folder");
   fs::last_write_time(".f.txt.LATER1", fs::file_time_type::clock::now() + std::chrono::hours(24));
 
-  rt::File::RemoveLeftovers("f.txt");
+  host::File::RemoveLeftovers("f.txt");
 
   std::vector<std::string> expected = kept;
   expected.push_back(".f.txt.folder");
@@ -352,8 +352,8 @@ GTEST_TEST(PosixFile, RemoveLeftoversTakesOnlyTheNewFilesOfThatName) {
 GTEST_TEST(PosixFile, RemoveLeftoversLeavesTheRewritesUnderWay) {
   WorkDir dir;
   dir.Put("f.txt", "old\r\n");
-  rt::File file;
-  ASSERT_EQ(rt::File::Create("f.txt", file), 0);
+  host::File file;
+  ASSERT_EQ(host::File::Create("f.txt", file), 0);
   ASSERT_EQ(file.Write("new\r\n"), 0);
   // Another program's rewrite: the lock of an open file of its own.
   dir.Put(".f.txt.Other1", "other's");
@@ -362,7 +362,7 @@ GTEST_TEST(PosixFile, RemoveLeftoversLeavesTheRewritesUnderWay) {
   ASSERT_EQ(flock(other, LOCK_EX), 0);
   dir.Put(".f.txt.Nobody", "left");
 
-  rt::File::RemoveLeftovers("f.txt");
+  host::File::RemoveLeftovers("f.txt");
 
   const std::vector<std::string> names = Names();
   EXPECT_EQ(names.size(), 3u) << testing::PrintToString(names);
@@ -411,10 +411,10 @@ TEST_F(PlantedLinks, AreRefusedToEveryWayOfOpening) {
   for (const std::string name : {"set.bat", "test.txt", "result.txt"}) {
     SCOPED_TRACE(name);
     const std::string path = "shared/" + name;
-    rt::File file;
-    EXPECT_EQ(rt::File::OpenRead(path, file), rt::kAccessDenied);
-    EXPECT_EQ(rt::File::Create(path, file), rt::kAccessDenied);
-    EXPECT_EQ(rt::File::Append(path, file), rt::kAccessDenied);
+    host::File file;
+    EXPECT_EQ(host::File::OpenRead(path, file), host::kAccessDenied);
+    EXPECT_EQ(host::File::Create(path, file), host::kAccessDenied);
+    EXPECT_EQ(host::File::Append(path, file), host::kAccessDenied);
   }
   EXPECT_EQ(ReadBytes(root_file_), "root's\r\n");
   EXPECT_FALSE(fs::exists(dir_.path() / "made.txt"));

@@ -60,10 +60,10 @@ GTEST_TEST(GbkTable, EveryCodeAsTheCLibraryConvertsIt) {
   if (!from_gbk.ok() || !to_gbk.ok()) GTEST_SKIP() << "this C library has no GBK converter";
   for (int lead = 0x80; lead <= 0xFF; ++lead) {
     const std::string single(1, static_cast<char>(lead));
-    EXPECT_EQ(rt::GbkToUtf8(single), from_gbk(single)) << lead;
+    EXPECT_EQ(host::GbkToUtf8(single), from_gbk(single)) << lead;
     for (int trail = 0x00; trail <= 0xFF; ++trail) {
       const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
-      ASSERT_EQ(rt::GbkToUtf8(code), from_gbk(code)) << lead << " " << trail;
+      ASSERT_EQ(host::GbkToUtf8(code), from_gbk(code)) << lead << " " << trail;
     }
   }
   for (char32_t c = 0x80; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 0x3FF) {
@@ -82,7 +82,7 @@ GTEST_TEST(GbkTable, EveryCodeAsTheCLibraryConvertsIt) {
       utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
     }
     utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    ASSERT_EQ(rt::Utf8ToGbk(utf8), to_gbk(utf8)) << static_cast<unsigned>(c);
+    ASSERT_EQ(host::Utf8ToGbk(utf8), to_gbk(utf8)) << static_cast<unsigned>(c);
   }
 }
 
@@ -99,8 +99,8 @@ GTEST_TEST(GbkTable, RandomBytesAsTheCLibraryConvertsThem) {
     for (char& b : in) {
       b = random() % 4 == 0 ? static_cast<char>(random() % 256) : pool[random() % pool.size()];
     }
-    ASSERT_EQ(rt::GbkToUtf8(in), from_gbk(in)) << testing::PrintToString(in);
-    ASSERT_EQ(rt::Utf8ToGbk(in), to_gbk(in)) << testing::PrintToString(in);
+    ASSERT_EQ(host::GbkToUtf8(in), from_gbk(in)) << testing::PrintToString(in);
+    ASSERT_EQ(host::Utf8ToGbk(in), to_gbk(in)) << testing::PrintToString(in);
   }
 }
 

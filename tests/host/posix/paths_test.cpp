@@ -124,12 +124,12 @@ GTEST_TEST(DriveCFolder, FromTheEnvironmentAndThePasswordDatabase) {
 GTEST_TEST(WindowsError, AMissingFileOrItsFolder) {
   testing_support::WorkDir dir;
   std::filesystem::create_directory("gone");
-  EXPECT_EQ(posix::WindowsError(ENOENT, "missing.txt"), rt::kFileNotFound);
-  EXPECT_EQ(posix::WindowsError(ENOENT, "gone/missing.txt"), rt::kFileNotFound);
-  EXPECT_EQ(posix::WindowsError(ENOENT, "nowhere/missing.txt"), rt::kPathNotFound);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "missing.txt"), host::kFileNotFound);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "gone/missing.txt"), host::kFileNotFound);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "nowhere/missing.txt"), host::kPathNotFound);
 
   ASSERT_EQ(chdir("gone"), 0);
   ASSERT_EQ(rmdir((dir.path() / "gone").c_str()), 0);
-  EXPECT_EQ(posix::WindowsError(ENOENT, "missing.txt"), rt::kPathNotFound);
-  EXPECT_EQ(posix::WindowsError(ENOENT, "./missing.txt"), rt::kPathNotFound);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "missing.txt"), host::kPathNotFound);
+  EXPECT_EQ(posix::WindowsError(ENOENT, "./missing.txt"), host::kPathNotFound);
 }

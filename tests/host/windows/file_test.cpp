@@ -38,8 +38,8 @@ class WindowsFileTest : public testing::Test {
 
 TEST_F(WindowsFileTest, GbkNamesReachTheDiskAsTheirCharacters) {
   const std::string file = " CPU运算速度-测试结果.txt";
-  rt::File out;
-  ASSERT_EQ(rt::File::Create(Name(file), out), 0);
+  host::File out;
+  ASSERT_EQ(host::File::Create(Name(file), out), 0);
   ASSERT_EQ(out.Write("\xB2\xE2\r\n"), 0);  // contents stay GBK bytes
   ASSERT_EQ(out.Close(), 0);
 
@@ -47,8 +47,8 @@ TEST_F(WindowsFileTest, GbkNamesReachTheDiskAsTheirCharacters) {
   ASSERT_TRUE(std::filesystem::exists(on_disk));
   EXPECT_EQ(testing_support::ReadBytes(on_disk), "\xB2\xE2\r\n");
 
-  rt::File in;
-  ASSERT_EQ(rt::File::OpenRead(Name(file), in), 0);
+  host::File in;
+  ASSERT_EQ(host::File::OpenRead(Name(file), in), 0);
   char buffer[16];
   std::size_t got = 0;
   ASSERT_EQ(in.Read(buffer, got), 0);
@@ -64,17 +64,17 @@ TEST_F(WindowsFileTest, CreateRefusesHiddenAndSystemFilesAndLeavesThemAlone) {
   // A read-only file is Windows' own to refuse (Wine running as root lets it be
   // truncated), so it is not among the cases.
   for (const auto& c : {Case{"plain", FILE_ATTRIBUTE_NORMAL, 0},
-                        Case{"hidden", FILE_ATTRIBUTE_HIDDEN, rt::kAccessDenied},
-                        Case{"system", FILE_ATTRIBUTE_SYSTEM, rt::kAccessDenied},
+                        Case{"hidden", FILE_ATTRIBUTE_HIDDEN, host::kAccessDenied},
+                        Case{"system", FILE_ATTRIBUTE_SYSTEM, host::kAccessDenied},
                         Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
-                             rt::kAccessDenied}}) {
+                             host::kAccessDenied}}) {
     const auto path = folder_ / "cputest.dat";
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     std::ofstream(path, std::ios::binary) << "4\r\n";
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes)) << c.what;
 
-    rt::File out;
-    EXPECT_EQ(rt::File::Create(Name("cputest.dat"), out), c.error) << c.what;
+    host::File out;
+    EXPECT_EQ(host::File::Create(Name("cputest.dat"), out), c.error) << c.what;
     EXPECT_EQ(out.IsOpen(), c.error == 0) << c.what;
     out.Close();
     EXPECT_EQ(testing_support::ReadBytes(path), c.error == 0 ? "" : "4\r\n") << c.what;
@@ -91,7 +91,7 @@ TEST_F(WindowsFileTest, AppendCreatesOrExtendsAndRefusesOnlyReadOnlyFiles) {
   for (const auto& c :
        {Case{"missing", 0, 0, "x"}, Case{"plain", FILE_ATTRIBUTE_NORMAL, 0, "4\r\nx"},
         Case{"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0, "4\r\nx"},
-        Case{"read-only", FILE_ATTRIBUTE_READONLY, rt::kAccessDenied, "4\r\n"}}) {
+        Case{"read-only", FILE_ATTRIBUTE_READONLY, host::kAccessDenied, "4\r\n"}}) {
     const auto path = folder_ / "cputest.dat";
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     std::filesystem::remove(path);
@@ -100,8 +100,8 @@ TEST_F(WindowsFileTest, AppendCreatesOrExtendsAndRefusesOnlyReadOnlyFiles) {
       ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes)) << c.what;
     }
 
-    rt::File out;
-    EXPECT_EQ(rt::File::Append(Name("cputest.dat"), out), c.error) << c.what;
+    host::File out;
+    EXPECT_EQ(host::File::Append(Name("cputest.dat"), out), c.error) << c.what;
     if (out.IsOpen()) {
       EXPECT_EQ(out.Write("x"), 0) << c.what;
     }
@@ -118,13 +118,13 @@ TEST_F(WindowsFileTest, ARewriteReplacesTheFileWholeWhenClosed) {
   const auto path = folder_ / "cputest.dat";
   std::ofstream(path, std::ios::binary) << "4\r\n";
   {
-    rt::File given_up;
-    ASSERT_EQ(rt::File::Create(Name("cputest.dat"), given_up), 0);
+    host::File given_up;
+    ASSERT_EQ(host::File::Create(Name("cputest.dat"), given_up), 0);
     ASSERT_EQ(given_up.Write("8\r\n"), 0);
   }
   EXPECT_EQ(testing_support::ReadBytes(path), "4\r\n");
-  rt::File out;
-  ASSERT_EQ(rt::File::Create(Name("cputest.dat"), out), 0);
+  host::File out;
+  ASSERT_EQ(host::File::Create(Name("cputest.dat"), out), 0);
   ASSERT_EQ(out.Write("12\r\n"), 0);
   EXPECT_EQ(testing_support::ReadBytes(path), "4\r\n");
   ASSERT_EQ(out.Close(), 0);
@@ -133,17 +133,17 @@ TEST_F(WindowsFileTest, ARewriteReplacesTheFileWholeWhenClosed) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++files;
   EXPECT_EQ(files, 1u);
   // and the file it made is a plain one, which the next rewrite may replace
-  rt::File again;
-  ASSERT_EQ(rt::File::Create(Name("cputest.dat"), again), 0);
+  host::File again;
+  ASSERT_EQ(host::File::Create(Name("cputest.dat"), again), 0);
   ASSERT_EQ(again.Close(), 0);
   EXPECT_EQ(testing_support::ReadBytes(path), "");
 }
 
 // A device name is no file on a disk: neither read nor rewritten.
 TEST_F(WindowsFileTest, ADeviceIsAccessDenied) {
-  rt::File file;
-  EXPECT_EQ(rt::File::OpenRead("NUL", file), rt::kAccessDenied);
-  EXPECT_EQ(rt::File::Create("NUL", file), rt::kAccessDenied);
+  host::File file;
+  EXPECT_EQ(host::File::OpenRead("NUL", file), host::kAccessDenied);
+  EXPECT_EQ(host::File::Create("NUL", file), host::kAccessDenied);
 }
 
 TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
@@ -152,9 +152,9 @@ TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
   const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  rt::File file;
-  EXPECT_EQ(rt::File::OpenRead(Name("held.txt"), file), rt::kAccessDenied);
-  EXPECT_EQ(rt::File::Create(Name("held.txt"), file), rt::kAccessDenied);
+  host::File file;
+  EXPECT_EQ(host::File::OpenRead(Name("held.txt"), file), host::kAccessDenied);
+  EXPECT_EQ(host::File::Create(Name("held.txt"), file), host::kAccessDenied);
   CloseHandle(held);
 }
 
@@ -183,11 +183,11 @@ TEST_F(WindowsFileTest, RemoveLeftoversTakesWhatNobodyHolds) {
       CreateFileW((folder_ / ".f.txt.abc123").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  rt::File rewrite;
-  ASSERT_EQ(rt::File::Create(Name("f.txt"), rewrite), 0);
+  host::File rewrite;
+  ASSERT_EQ(host::File::Create(Name("f.txt"), rewrite), 0);
   ASSERT_EQ(rewrite.Write("new"), 0);
 
-  rt::File::RemoveLeftovers(Name("f.txt"));
+  host::File::RemoveLeftovers(Name("f.txt"));
 
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder_)) {

@@ -69,13 +69,13 @@ int RecordConsole(const std::wstring& file) {
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) return 2;
-  rt::Write(rt::Utf8ToGbk("选项：\r\nab"));
+  rt::Write(host::Utf8ToGbk("选项：\r\nab"));
   std::wstring record = Row(console, 0) + L"\n" + Cursor(console) + L"\n";
   rt::ClrScr();
   record += Row(console, 0) + Row(console, 1) + L"\n" + Cursor(console) + L"\n";
   CloseHandle(console);
   std::ofstream(std::filesystem::path(file), std::ios::binary)
-      << rt::GbkToUtf8(windows::WideToGbk(record));
+      << host::GbkToUtf8(windows::WideToGbk(record));
   return 0;
 }
 
@@ -85,22 +85,22 @@ int main() {
   std::wstring mode, rest;
   SplitCommandLine(GetCommandLineW(), mode, rest);
   if (mode == L"read") {
-    while (auto line = rt::host().ReadLine()) rt::Write("<" + *line + ">");
+    while (auto line = host::Current().ReadLine()) rt::Write("<" + *line + ">");
     rt::Write("end");
   } else if (mode == L"stop") {
     rt::Frame outer{"main"};
     rt::Frame inner{"MENU"};
-    rt::RunError(rt::kBadNumber);
+    rt::RunError(host::kBadNumber);
   } else if (mode == L"args") {
     rt::Write(windows::WideToGbk(GetCommandLineW()));
   } else if (mode == L"run") {
     const std::size_t bar = rest.find(L'|');
     const std::wstring arguments = bar == std::wstring::npos ? L"" : rest.substr(bar + 1);
-    rt::host().Run(windows::WideToGbk(rest.substr(0, bar)), windows::WideToGbk(arguments));
+    host::Current().Run(windows::WideToGbk(rest.substr(0, bar)), windows::WideToGbk(arguments));
     rt::Write("back");
   } else if (mode == L"scratch") {
     std::string folder;
-    if (const int error = rt::host().ScratchFolder(folder); error != 0) rt::RunError(error);
+    if (const int error = host::Current().ScratchFolder(folder); error != 0) rt::RunError(error);
     rt::Write("ok");
   } else if (mode == L"console") {
     return RecordConsole(rest);

@@ -102,7 +102,7 @@ GTEST_TEST(WindowsHost, RedirectedInputArrivesAsGbkLines) {
 
 GTEST_TEST(WindowsHost, AnErrorStopReportsOnStandardOutputWithCrLf) {
   const Outcome o = RunProbe(L"stop");
-  EXPECT_EQ(o.exit_code, static_cast<DWORD>(rt::kBadNumber));
+  EXPECT_EQ(o.exit_code, static_cast<DWORD>(host::kBadNumber));
   // MENU, where it stopped, and main above it.
   EXPECT_EQ(o.out, "Runtime error 106 at $00402E70\r\n  $00402E70\r\n  $0040F200\r\n\r\n");
   EXPECT_EQ(o.err, "");
@@ -228,7 +228,7 @@ GTEST_TEST(WindowsHost, NoPlaceForTheScratchFolderIsSaidThenStops) {
                             {L"TMP", L"C:\\quorvel-no-such-folder"},
                             {L"LOCALAPPDATA", L"C:\\quorvel-no-such-folder\\local"}};
   const Outcome o = RunProbe(L"scratch");
-  EXPECT_EQ(o.exit_code, static_cast<DWORD>(rt::kAccessDenied));
+  EXPECT_EQ(o.exit_code, static_cast<DWORD>(host::kAccessDenied));
   EXPECT_EQ(o.err,
             Gbk("无法建立临时文件夹 C:\\quorvel-no-such-folder：系统找不到指定的路径。\r\n"));
   EXPECT_TRUE(o.out.starts_with("Runtime error 5 at ")) << o.out;
@@ -295,7 +295,7 @@ GTEST_TEST(WindowsHost, TheConsoleShowsGbkWhateverItsCodePageAndClears) {
 // The host reads the file's own attributes; a file that is not there has neither.
 GTEST_TEST(WindowsHost, TellsAHiddenOrSystemFile) {
   testing_support::WorkDir dir;
-  EXPECT_FALSE(rt::SystemHost().IsHiddenOrSystem("f.dat"));
+  EXPECT_FALSE(host::SystemHost().IsHiddenOrSystem("f.dat"));
   dir.Put("f.dat", "x");
   const std::pair<DWORD, bool> cases[] = {{FILE_ATTRIBUTE_NORMAL, false},
                                           {FILE_ATTRIBUTE_READONLY, false},
@@ -304,7 +304,7 @@ GTEST_TEST(WindowsHost, TellsAHiddenOrSystemFile) {
                                           {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, true}};
   for (const auto& [attributes, hidden_or_system] : cases) {
     ASSERT_TRUE(SetFileAttributesW(L"f.dat", attributes));
-    EXPECT_EQ(rt::SystemHost().IsHiddenOrSystem("f.dat"), hidden_or_system) << attributes;
+    EXPECT_EQ(host::SystemHost().IsHiddenOrSystem("f.dat"), hidden_or_system) << attributes;
   }
   SetFileAttributesW(L"f.dat", FILE_ATTRIBUTE_NORMAL);
 }

@@ -6,7 +6,7 @@
 #include "host/posix/fd.h"
 #include "host/posix/location.h"
 
-namespace rt {
+namespace host {
 using NativeHandle = posix::Fd;
 using NativeName = posix::Location;
-}  // namespace rt
+}  // namespace host

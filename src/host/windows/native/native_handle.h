@@ -7,7 +7,7 @@
 
 #include "host/windows/handle.h"
 
-namespace rt {
+namespace host {
 using NativeHandle = windows::Handle;
 using NativeName = std::wstring;
-}  // namespace rt
+}  // namespace host

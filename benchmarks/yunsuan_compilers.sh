@@ -1,7 +1,7 @@
 #!/bin/sh
 # The workload kernel's cost from each compiler, side by side in one run.
 #
-# usage: bench/yunsuan_compilers.sh [ROUNDS [SECONDS]]
+# usage: benchmarks/yunsuan_compilers.sh [ROUNDS [SECONDS]]
 #
 # Builds the kernel's clock-timed benchmark, yunsuan_clock, in build/compilers/ with g++ -O2
 # (RelWithDebInfo, the default preset's flags), g++ -O3 (Release, the Debian package's),

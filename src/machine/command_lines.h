@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-// The interpreter.  On POSIX hosts quorvel-cmd stands in for it (see rt::Host::Run).
+// The interpreter.  On POSIX hosts quorvel-cmd stands in for it (see host::Host::Run).
 inline constexpr std::string_view kInterpreter = "c:\\windows\\system32\\cmd.exe";
 
 // The files of the scratch folder that the command lines name: the title batch and the
@@ -36,7 +36,7 @@ inline constexpr std::string_view kMakeReport = "/c systeminfo >test.txt";
 inline constexpr std::string_view kDeleteReport = "/c del /q test.txt";
 
 // The program's name of `file` in the scratch folder, where the interpreter runs
-// (rt::Host::ScratchFolder).  Where no scratch folder can be made, the program stops with
+// (host::Host::ScratchFolder).  Where no scratch folder can be made, the program stops with
 // the run-time error stop.
 std::string InScratch(std::string_view file);
 

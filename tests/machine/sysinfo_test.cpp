@@ -5,7 +5,7 @@
 
 #include "host/codes.h"
 #include "host/encoding.h"
-#include "profile/sysinfo.h"
+#include "machine/sysinfo.h"
 #include "state/state.h"
 #include "support/program_scope.h"
 #include "support/work_dir.h"
@@ -106,7 +106,7 @@ TEST_F(CaptureTest, TakesTheProcessorAndMemoryLinesOfQuorvelCmdsReport) {
   quorvel::SYSINFO();
   const std::string count_line = testing_support::Gbk("处理器:           安装了 ");
   const std::string head = Shown().at(0);
-  ASSERT_TRUE(head.starts_with(count_line)) << rt::GbkToUtf8(head);
+  ASSERT_TRUE(head.starts_with(count_line)) << host::GbkToUtf8(head);
   const int processors = std::stoi(head.substr(count_line.size()));
   ASSERT_GT(processors, 0);
 
@@ -120,12 +120,12 @@ TEST_F(CaptureTest, TakesTheProcessorAndMemoryLinesOfQuorvelCmdsReport) {
   for (int k = 1; k <= processors; ++k) {
     char number[16];
     std::snprintf(number, sizeof number, "[%02d]: ", k);
-    EXPECT_TRUE(shown[k].starts_with(std::string(18, ' ') + number)) << rt::GbkToUtf8(shown[k]);
+    EXPECT_TRUE(shown[k].starts_with(std::string(18, ' ') + number)) << host::GbkToUtf8(shown[k]);
   }
   EXPECT_TRUE(shown[processors + 1].starts_with(testing_support::Gbk("物理内存总量:     ")))
-      << rt::GbkToUtf8(shown[processors + 1]);
+      << host::GbkToUtf8(shown[processors + 1]);
   EXPECT_TRUE(shown[processors + 2].starts_with(testing_support::Gbk("可用的物理内存:   ")))
-      << rt::GbkToUtf8(shown[processors + 2]);
+      << host::GbkToUtf8(shown[processors + 2]);
   EXPECT_EQ(ReadBytes(drive_.Path("test.txt")), "<absent>");
 }
 
@@ -137,7 +137,7 @@ GTEST_TEST(Capture, MissingReportStopsWithCode2) {
     quorvel::SYSINFO();
     FAIL();
   } catch (const testing_support::Stopped& s) {
-    EXPECT_EQ(s.code, rt::kFileNotFound);
+    EXPECT_EQ(s.code, host::kFileNotFound);
   }
 }
 

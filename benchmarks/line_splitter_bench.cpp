@@ -12,7 +12,7 @@ void BM_EndlessLine(benchmark::State& state) {
   const std::string piece(4096, 'x');
   const auto total = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    rt::LineSplitter<char> s;
+    host::LineSplitter<char> s;
     for (std::size_t fed = 0; fed < total; fed += piece.size()) {
       s.Append(piece.data(), piece.size());
       benchmark::DoNotOptimize(s.TakeLine());

@@ -1,6 +1,6 @@
-#include "profile/sysinfo.h"
+#include "machine/sysinfo.h"
 
-#include "profile/command_lines.h"
+#include "machine/command_lines.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
 #include "rt/textfile.h"

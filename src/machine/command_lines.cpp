@@ -1,4 +1,4 @@
-#include "profile/command_lines.h"
+#include "machine/command_lines.h"
 
 #include "host/host.h"
 #include "rt/runerror.h"
@@ -7,12 +7,12 @@ namespace quorvel {
 
 std::string InScratch(std::string_view file) {
   std::string folder;
-  if (const int err = rt::host().ScratchFolder(folder); err != 0) rt::RunError(err);
+  if (const int err = host::Current().ScratchFolder(folder); err != 0) rt::RunError(err);
   return folder.append(file);
 }
 
 void Exec(std::string_view arguments) {
-  if (const int err = rt::host().Run(kInterpreter, arguments); err != 0) rt::RunError(err);
+  if (const int err = host::Current().Run(kInterpreter, arguments); err != 0) rt::RunError(err);
 }
 
 }  // namespace quorvel

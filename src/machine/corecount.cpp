@@ -1,11 +1,11 @@
-#include "profile/corecount.h"
+#include "machine/corecount.h"
 
 #include <cstdint>
 #include <optional>
 
 #include "host/file.h"
 #include "host/host.h"
-#include "profile/command_lines.h"
+#include "machine/command_lines.h"
 #include "quorvel_texts.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
@@ -66,15 +66,15 @@ void AskCount(bool signed_again) {
 // meanwhile: once the lock is taken again, a file found hidden or system has its
 // attributes taken off again before it is rewritten.  An instance alone finds them off
 // and runs no command line more.
-void AskCountUnlocked(rt::DriveLock& lock, bool signed_again) {
+void AskCountUnlocked(host::DriveLock& lock, bool signed_again) {
   lock.Release();
   AskCount(signed_again);
   lock.Take();
-  if (rt::host().IsHiddenOrSystem(kCoreCountFile)) Exec(kShowCoreCountFile);
+  if (host::Current().IsHiddenOrSystem(kCoreCountFile)) Exec(kShowCoreCountFile);
 }
 
 // First run on this machine: no count is stored yet.
-void WIZARD(rt::DriveLock& lock) {
+void WIZARD(host::DriveLock& lock) {
   rt::Frame frame{"WIZARD"};
   rt::WriteLn(txt::WIZARD_HEAD);
   rt::WriteLn();
@@ -87,11 +87,11 @@ void WIZARD(rt::DriveLock& lock) {
 
 void CORECOUNT() {
   rt::Frame frame{"CORECOUNT"};
-  rt::DriveLock lock;
+  host::DriveLock lock;
   // What the rewrites of a killed instance left: no other instance rewrites these files
   // while the lock is held.
-  rt::File::RemoveLeftovers(kCoreCountFile);
-  rt::File::RemoveLeftovers(kProbeBatch);
+  host::File::RemoveLeftovers(kCoreCountFile);
+  host::File::RemoveLeftovers(kProbeBatch);
   rt::TextOut probe(kProbeBatch);
   probe.WriteLn(txt::BAT_ECHO_OFF);
   probe.WriteLn(txt::PROBE_APPEND);
@@ -112,7 +112,7 @@ void CORECOUNT() {
 
 void SETCPU() {
   rt::Frame frame{"SETCPU"};
-  rt::DriveLock lock;
+  host::DriveLock lock;
   Exec(kShowCoreCountFile);
   rt::WriteLn();
   AskCountUnlocked(lock, /*signed_again=*/false);
