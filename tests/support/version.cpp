@@ -1,5 +1,7 @@
 #include "support/version.h"
 
+#include <utility>
+
 namespace testing_support {
 namespace {
 
