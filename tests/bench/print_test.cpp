@@ -12,6 +12,7 @@
 #include "state/state.h"
 #include "support/environment.h"
 #include "support/program_scope.h"
+#include "support/version.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -27,8 +28,9 @@ constexpr fs::perms kWriteBits =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 const fs::path kResultFile{u8" CPU运算速度-测试结果.txt"};
 
+// The fixture `name`, the version put in.
 std::string Fixture(const char* name) {
-  return ReadBytes(fs::path(QUORVEL_FIXTURE_DIR) / name);
+  return testing_support::WithVersion(ReadBytes(fs::path(QUORVEL_FIXTURE_DIR) / name));
 }
 
 const std::string kCpuLine =

@@ -13,6 +13,7 @@
 #include "host/file.h"
 #include "host/posix/attributes.h"
 #include "support/fake_host.h"
+#include "support/version.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -104,8 +105,9 @@ TEST_F(InterpreterTest, EchoOnTheConsoleAndItsState) {
 // The host writes it (as a terminal's escape sequence, without control bytes: see
 // interpreter_process_test).
 TEST_F(InterpreterTest, TitleSetsTheWindowTitle) {
-  EXPECT_EQ(Run("title Quorvel -- 版本：v1.7"), 0);
-  EXPECT_EQ(Console(), "<TITLE:" + Gbk("Quorvel -- 版本：v1.7") + ">");
+  const std::string title = "Quorvel -- 版本：v" + std::string(testing_support::kVersion);
+  EXPECT_EQ(Run("title " + title), 0);
+  EXPECT_EQ(Console(), "<TITLE:" + Gbk(title) + ">");
 }
 
 TEST_F(InterpreterTest, DelRemovesFilesAndReportsAMissingOne) {

@@ -35,6 +35,7 @@
 #include "support/lacking.h"
 #include "support/pty_process.h"
 #include "support/unprivileged.h"
+#include "support/version.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -205,11 +206,12 @@ std::ostream& operator<<(std::ostream& os, const Row& row) {
 // --- what the program writes and shows ----------------------------------------------
 
 const std::string kProbeBatch = "@echo off\r\n@echo @ >>c:\\cputest.dat\r\n";
-const std::string kTitleSet = "\x1b]0;Quorvel -- quorvel v1.7";
+const std::string kTitleSet =
+    testing_support::WithVersion("\x1b]0;Quorvel -- quorvel v@QUORVEL_VERSION@");
 const std::string kBannerTop =
     "       ************************************************************";
-const std::string kBannerMaker =
-    "       *               制作：BY QUIRN      版本：v1.7             *";
+const std::string kBannerMaker = testing_support::WithVersion(
+    "       *               制作：BY QUIRN      版本：v@QUORVEL_VERSION@             *");
 const std::string kWizard = "系统初始化向导...";
 const std::string kCoresPrompt = "请输入您的CPU核心数量：";
 const std::string kCoresAgainPrompt = "请再次输入您的CPU核心数量：";

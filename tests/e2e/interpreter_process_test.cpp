@@ -23,6 +23,7 @@
 #include "support/fake_host.h"
 #include "support/lacking.h"
 #include "support/pty_process.h"
+#include "support/version.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -70,10 +71,10 @@ TEST_F(InterpreterProcess, AttributesLastFromOneRunToTheNext) {
 TEST_F(InterpreterProcess, TitleAndAnUnknownCommandOnTheTerminal) {
   std::string terminal;
   // Its arguments are GBK, as quorvel hands them over.
-  EXPECT_EQ(Run({"/c", "title", "Quorvel", "--", testing_support::Gbk("版本：v1.7")}, &terminal),
-            0);
+  const std::string version = "版本：v" + std::string(testing_support::kVersion);
+  EXPECT_EQ(Run({"/c", "title", "Quorvel", "--", testing_support::Gbk(version)}, &terminal), 0);
   // The title arrives in the terminal's encoding (UTF-8 here).
-  EXPECT_NE(terminal.find("\x1b]0;Quorvel -- 版本：v1.7\x07"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("\x1b]0;Quorvel -- " + version + "\x07"), std::string::npos) << terminal;
   // A control byte could end the sequence early and start another: they are left out.
   EXPECT_EQ(Run({"/c", "title a\x07\x1b[2Jb"}, &terminal), 0);
   EXPECT_NE(terminal.find("\x1b]0;a[2Jb\x07"), std::string::npos) << terminal;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/pty_process.h"
+#include "support/version.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -48,7 +49,7 @@ struct Case {
 };
 
 GTEST_TEST(Options, AnswerOnStandardOutputAndTouchNothing) {
-  const std::string version = QUORVEL_VERSION;
+  const std::string version(testing_support::kVersion);
   const std::vector<Case> cases{
       {"quorvel", {"--version"}, "quorvel " + version + "\n", ""},
       {"quorvel", {"--help"}, "Usage: quorvel [--help | --version]\n", "\nManual: man quorvel"},

@@ -7,6 +7,7 @@
 #include "quorvel_texts.h"
 #include "screens/banner.h"
 #include "support/program_scope.h"
+#include "support/version.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -14,9 +15,10 @@ namespace {
 using testing_support::Gbk;
 using testing_support::ProgramScope;
 using testing_support::Stopped;
+using testing_support::WithVersion;
 using testing_support::WorkDir;
 
-// The banner box as a person must see it.
+// The banner box as a person must see it, once the version is put in.
 const char* const kBanner[] = {
     "       ************************************************************",
     "       *                                                          *",
@@ -27,14 +29,15 @@ const char* const kBanner[] = {
     "       *         行本程序前CPU的占用率低于10%及足够的内存，所需   *",
     "       *         总时间越少能定量地说明您的CPU运算速度越快!       *",
     "       *                                                          *",
-    "       *               制作：BY QUIRN      版本：v1.7             *",
+    "       *               制作：BY QUIRN      版本：v@QUORVEL_VERSION@             *",
     "       *                                                          *",
     "       ************************************************************",
 };
 
-const char kTitleBatch[] =
+const std::string kTitleBatch = WithVersion(
     "@echo off\r\n"
-    "title Quorvel -- quorvel v1.7   制作：BY QUIRN    版本：v1.7   QQ:271828\r\n";
+    "title Quorvel -- quorvel v@QUORVEL_VERSION@   制作：BY QUIRN    版本：v@QUORVEL_VERSION@   "
+    "QQ:271828\r\n");
 
 class StartScreenTest : public testing::Test {
  protected:
@@ -60,7 +63,7 @@ TEST_F(StartScreenTest, RunsTheTitleBatchThenWritesTheBanner) {
             (std::vector<std::string>{"c:\\windows\\system32\\cmd.exe|/c call set.bat",
                                       "c:\\windows\\system32\\cmd.exe|/c del /q set.bat"}));
   std::string want;
-  for (const char* line : kBanner) want += Gbk(line) + "\r\n";
+  for (const char* line : kBanner) want += Gbk(WithVersion(line)) + "\r\n";
   EXPECT_EQ(scope_.host.output, want);
 
   // Every line is 67 bytes (and so 67 columns) with its closing star in column 67.

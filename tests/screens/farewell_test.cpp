@@ -5,13 +5,14 @@
 
 #include "screens/farewell.h"
 #include "support/program_scope.h"
+#include "support/version.h"
 
 namespace {
 
 using testing_support::Gbk;
 using testing_support::ProgramScope;
 
-// The farewell box as a person must see it.
+// The farewell box as a person must see it, once the version is put in.
 const char* const kBox[] = {
     "       ************************************************************",
     "       *                                                          *",
@@ -23,7 +24,7 @@ const char* const kBox[] = {
     "       *                                                          *",
     "       *            邮箱：quirn@quorvel.example   QQ:271828       *",
     "       *                                                          *",
-    "       *               制作：BY QUIRN      版本：v1.7             *",
+    "       *               制作：BY QUIRN      版本：v@QUORVEL_VERSION@             *",
     "       *                                                          *",
     "       ************************************************************",
 };
@@ -89,7 +90,9 @@ TEST_F(FarewellTest, FramesFollowTheFormulaTable) {
     }
     std::string want;
     for (int i = 0; i < empty; ++i) want += "\r\n";
-    for (int k = first; k <= last; ++k) want += Gbk(kBox[k - 1]) + "\r\n";
+    for (int k = first; k <= last; ++k) {
+      want += Gbk(testing_support::WithVersion(kBox[k - 1])) + "\r\n";
+    }
     EXPECT_EQ(frames_[n - 1], want) << "frame " << n;
   }
 }

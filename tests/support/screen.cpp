@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/version.h"
+
 namespace testing_support {
 namespace {
 
@@ -193,11 +195,12 @@ testing::AssertionResult ShowsPicture(const Screen& screen, const std::filesyste
              << text_file << " is left as it is";
     }
     std::filesystem::create_directories(folder);
-    WriteText(text_file, screen.Text());
-    WriteText(meta_file, screen.Meta());
+    WriteText(text_file, WithVersionPlaceholder(screen.Text()));
+    WriteText(meta_file, WithVersionPlaceholder(screen.Meta()));
     return testing::AssertionSuccess();
   }
-  const auto want = SplitLines(ReadText(text_file) + ReadText(meta_file));
+  // The version is put in first: a row with "¤" beside the version still fits exactly.
+  const auto want = SplitLines(WithVersion(ReadText(text_file) + ReadText(meta_file)));
   const auto shown = SplitLines(screen.Text() + screen.Meta());
   if (Fits(want, shown)) return testing::AssertionSuccess();
   return testing::AssertionFailure()

@@ -10,12 +10,14 @@
 //
 // A part of the screen that is not the same in every run (a time measured under Wine) is
 // written in the picture as the placeholder "¤", which stands for any run of characters
-// within its row, none included.
+// within its row, none included.  The program's version is written as "@QUORVEL_VERSION@"
+// (support/version.h), put in before the rows are compared: a row holding it is wider in
+// the file than on the screen, by as much as the placeholder is longer than the version.
 //
 // With QUORVEL_UPDATE_SCREENS=1 in the environment a comparison writes the picture of the
-// screen shown instead, and passes (placeholders are then to be put back by hand); under
-// CI (CI=true) it fails instead and writes nothing, so that no run in CI can pass by
-// storing what it shows.
+// screen shown instead, the version as its placeholder, and passes (the placeholders "¤"
+// are then to be put back by hand); under CI (CI=true) it fails instead and writes
+// nothing, so that no run in CI can pass by storing what it shows.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -9,10 +9,12 @@
 
 #include "support/environment.h"
 #include "support/pty_process.h"
+#include "support/version.h"
 #include "support/work_dir.h"
 
 namespace {
 
+using testing_support::kVersion;
 using testing_support::Screen;
 
 GTEST_TEST(Screen, ShowsEachWideCharacterOnceAndTrimsEachRow) {
@@ -46,13 +48,14 @@ GTEST_TEST(Screen, CursorMovesAndClearsAsATerminalDoes) {
 
 // A title may arrive in pieces, split anywhere, even in a character.
 GTEST_TEST(Screen, TitleInPieces) {
-  const std::string title = "\x1b]0;Quorvel -- 制作：BY QUIRN    版本：v1.7\x07";
+  const std::string shown = "Quorvel -- 制作：BY QUIRN    版本：v" + std::string(kVersion);
+  const std::string title = "\x1b]0;" + shown + "\x07";
   for (std::size_t cut = 0; cut <= title.size(); ++cut) {
     Screen s(2, 10);
     s.Feed(title.substr(0, cut));
     s.Feed(title.substr(cut));
     s.Feed("ok");
-    EXPECT_EQ(s.Title(), "Quorvel -- 制作：BY QUIRN    版本：v1.7") << cut;
+    EXPECT_EQ(s.Title(), shown) << cut;
     EXPECT_THAT(s.Rows(), testing::ElementsAre("ok", "")) << cut;
   }
   Screen s(2, 10);
@@ -142,6 +145,49 @@ GTEST_TEST_F(Picture, PlaceholderStandsForAnyRunWithinItsRow) {
     EXPECT_EQ(static_cast<bool>(testing_support::ShowsPicture(s, folder_, "p")), c.fits)
         << c.row << " / " << c.shown;
   }
+}
+
+// "@QUORVEL_VERSION@" in a picture, its rows and its title, is the program's version and
+// nothing else; the padding after it is the picture's own, column for column.  A picture
+// stored on request holds it where the screen shows "v" and the version.
+GTEST_TEST_F(Picture, VersionPlaceholderIsTheVersionExactly) {
+  const std::string v(kVersion);
+  struct Case {
+    std::string row;
+    std::string title;
+    std::string shown_row;
+    std::string shown_title;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"版本：v@QUORVEL_VERSION@   *", "q v@QUORVEL_VERSION@", "版本：v" + v + "   *", "q v" + v,
+       true},
+      {"版本：v@QUORVEL_VERSION@   *", "q", "版本：v" + v + "    *", "q", false},  // a column off
+      {"版本：v@QUORVEL_VERSION@   *", "q", "版本：v" + v + v + "   *", "q", false},
+      {"版本：v@QUORVEL_VERSION@   *", "q", "版本：v@QUORVEL_VERSION@   *", "q", false},
+      {"q", "q v@QUORVEL_VERSION@", "q", "q v" + v + "0", false},
+      {"¤v@QUORVEL_VERSION@ ¤秒", "q", "用时 v" + v + " 2.52秒", "q", true},
+  };
+  for (const Case& c : cases) {
+    Screen s(2, 40);
+    s.Feed("\x1b]0;" + c.shown_title + "\x07" + c.shown_row + "\x1b[H");
+    testing_support::WriteBytes((folder_ / "p.txt").string(), c.row + "\n\n");
+    testing_support::WriteBytes((folder_ / "p.meta").string(),
+                                "cursor 1 1\ntitle " + c.title + "\n");
+    EXPECT_EQ(static_cast<bool>(testing_support::ShowsPicture(s, folder_, "p")), c.fits)
+        << c.row << " / " << c.shown_row << " / " << c.shown_title;
+  }
+
+  Screen s(2, 40);
+  s.Feed("\x1b]0;quorvel v" + v + "   版本：v" + v + "\x07" + "版本：v" + v + " *\x1b[H");
+  testing_support::SetEnv("QUORVEL_UPDATE_SCREENS", "1");
+  EXPECT_TRUE(testing_support::ShowsPicture(s, folder_, "stored"));
+  testing_support::SetEnv("QUORVEL_UPDATE_SCREENS", std::nullopt);
+  EXPECT_EQ(testing_support::ReadBytes((folder_ / "stored.txt").string()),
+            "版本：v@QUORVEL_VERSION@ *\n\n");
+  EXPECT_EQ(testing_support::ReadBytes((folder_ / "stored.meta").string()),
+            "cursor 1 1\ntitle quorvel v@QUORVEL_VERSION@   版本：v@QUORVEL_VERSION@\n");
+  EXPECT_TRUE(testing_support::ShowsPicture(s, folder_, "stored"));
 }
 
 }  // namespace
