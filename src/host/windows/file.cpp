@@ -13,6 +13,7 @@
 #include "host/windows/ending.h"
 #include "host/windows/handle.h"
 #include "host/windows/scratch.h"
+#include "host/windows/search.h"
 #include "host/windows/wide.h"
 
 namespace host {
@@ -220,17 +221,12 @@ void File::RemoveLeftovers(std::string_view name) {
   const std::wstring wide = windows::FilePath(name);
   const std::wstring folder = FolderPart(wide);
   const std::wstring base = wide.substr(folder.size());
-  const std::wstring pattern = folder + L"." + base + L".*";
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
+  windows::ForEachFound(folder + L"." + base + L".*", [&](const WIN32_FIND_DATAW& found) {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
         IsTempOf(found.cFileName, base)) {
       DeleteFileW((folder + found.cFileName).c_str());
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  });
 }
 
 int File::Read(std::span<char> buffer, std::size_t& got) {
