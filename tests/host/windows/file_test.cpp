@@ -270,13 +270,12 @@ TEST_F(WindowsFileTest, ADeviceIsAccessDenied) {
 TEST_F(WindowsFileTest, AFileAnotherProgramHoldsIsAccessDenied) {
   const auto path = folder_ / "held.txt";
   std::ofstream(path) << "x";
-  const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const windows::Handle held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held.valid());
   host::File file;
   EXPECT_EQ(host::File::OpenRead(Name("held.txt"), file), host::kAccessDenied);
   EXPECT_EQ(host::File::Create(Name("held.txt"), file), host::kAccessDenied);
-  CloseHandle(held);
 }
 
 // Leftovers of rewrites go whenever they were written (a clock set back leaves one
@@ -288,22 +287,22 @@ TEST_F(WindowsFileTest, RemoveLeftoversTakesWhatNobodyHolds) {
     std::ofstream(folder_ / name) << "part";
   }
   const std::wstring later = (folder_ / ".f.txt.ffffff").wstring();
-  const HANDLE stamp = CreateFileW(later.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(stamp, INVALID_HANDLE_VALUE);
+  windows::Handle stamp(CreateFileW(later.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(stamp.valid());
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER tomorrow{{now.dwLowDateTime, now.dwHighDateTime}};
   tomorrow.QuadPart += 24ull * 3600 * 10000000;
   const FILETIME stamped{tomorrow.LowPart, tomorrow.HighPart};
-  ASSERT_TRUE(SetFileTime(stamp, nullptr, nullptr, &stamped));
-  CloseHandle(stamp);
+  ASSERT_TRUE(SetFileTime(stamp.get(), nullptr, nullptr, &stamped));
+  stamp.reset();
   // "held00" is no name of the pattern's; this one is, and another program holds it.
   std::ofstream(folder_ / ".f.txt.abc123") << "other's";
-  const HANDLE other =
-      CreateFileW((folder_ / ".f.txt.abc123").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  windows::Handle other(CreateFileW((folder_ / ".f.txt.abc123").c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+  ASSERT_TRUE(other.valid());
   host::File rewrite;
   ASSERT_EQ(host::File::Create(Name("f.txt"), rewrite), 0);
   ASSERT_EQ(rewrite.Write("new"), 0);
@@ -322,7 +321,7 @@ TEST_F(WindowsFileTest, RemoveLeftoversTakesWhatNobodyHolds) {
   for (const char* gone : {".f.txt.0a1b2c", ".f.txt.ffffff"}) {
     EXPECT_EQ(std::find(names.begin(), names.end(), gone), names.end()) << gone;
   }
-  CloseHandle(other);
+  other.reset();
   EXPECT_EQ(rewrite.Close(), 0);
   EXPECT_EQ(testing_support::ReadBytes(folder_ / "f.txt"), "new");
 }

@@ -19,6 +19,7 @@
 
 #include "host/encoding.h"
 #include "host/host.h"
+#include "host/windows/handle.h"
 #include "host/windows/wide.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
@@ -65,15 +66,15 @@ std::wstring Cursor(HANDLE console) {
 // row and the cursor after the write, the first two rows and the cursor after the clear.
 int RecordConsole(const std::wstring& file) {
   SetConsoleOutputCP(437);
-  const HANDLE console =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) return 2;
+  const windows::Handle owned(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+  if (!owned.valid()) return 2;
+  const HANDLE console = owned.get();
   rt::Write(host::Utf8ToGbk("选项：\r\nab"));
   std::wstring record = Row(console, 0) + L"\n" + Cursor(console) + L"\n";
   rt::ClrScr();
   record += Row(console, 0) + Row(console, 1) + L"\n" + Cursor(console) + L"\n";
-  CloseHandle(console);
   std::ofstream(std::filesystem::path(file), std::ios::binary)
       << host::GbkToUtf8(windows::WideToGbk(record));
   return 0;
