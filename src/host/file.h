@@ -40,22 +40,23 @@ class File {
   // protected_symlinks rule would not follow (see Create).  0 or an error number.
   static int OpenRead(std::string_view name, File& out);
   // Starts the rewrite of a file, new or existing.  The bytes go to a new file beside it
-  // (".NAME.XXXXXX"), which Close puts in its place at once, with the old file's
-  // permissions, owner and attributes: whenever the program ends, the file holds its old
-  // bytes or its new ones, never a part.  A failed write or close, or a File destroyed
-  // before Close, leaves the old file as it was and removes the new one; so does an end
-  // of the program before Close (the error stop, an interrupt or a termination request),
-  // where the host can see it.  While the rewrite is under way its new file is held (an
-  // advisory lock on POSIX, a handle that shares no deletion on Windows), which tells
-  // RemoveLeftovers that it is none.
+  // (".NAME.XXXXXX"), which Close puts in its place at once, with the old file's owner and
+  // access rules (on POSIX its permission bits and extended attributes, the hidden and
+  // system bits among them; on Windows its DACL): whenever the program ends, the file
+  // holds its old bytes or its new ones, never a part.  A failed write or close, or a
+  // File destroyed before Close, leaves the old file as it was and removes the new one;
+  // so does an end of the program before Close (the error stop, an interrupt or a
+  // termination request), where the host can see it.  While the rewrite is under way its
+  // new file is held (an advisory lock on POSIX, a handle that shares no deletion on
+  // Windows), which tells RemoveLeftovers that it is none.
   //
-  // An existing file is rewritten in place instead, where no new file can be made beside
-  // it or given all of the old one's owner, permission bits and attributes (a folder the
+  // An existing file is rewritten in place instead, on every host, where no new file can
+  // be made beside it or given all of the old one's owner and access rules (a folder the
   // user may not write, another user's file), and where it has more than one name (hard
-  // links).  Such a file is emptied at the first Write, or at Close when nothing was
-  // written, and written where it stands: a rewrite dropped before that leaves it as it
-  // was; once it has begun, a failure or a kill leaves it empty or holding a beginning of
-  // the new bytes.
+  // links), which a new file would part from it.  Such a file is emptied at the first
+  // Write, or at Close when nothing was written, and written where it stands: a rewrite
+  // dropped before that leaves it as it was; once it has begun, a failure or a kill
+  // leaves it empty or holding a beginning of the new bytes.
   //
   // A file that carries the hidden or system attribute, that nobody may write, or that
   // is not a plain file is refused with 5.  On POSIX a symbolic link is followed, its

@@ -8,11 +8,13 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/codes.h"
 #include "host/windows/ending.h"
 #include "host/windows/handle.h"
 #include "host/windows/scratch.h"
+#include "host/windows/search.h"
 #include "host/windows/wide.h"
 
 namespace host {
@@ -113,8 +115,11 @@ std::wstring FolderPart(const std::wstring& wide) {
 // Creates a new file beside `wide`, named ".NAME.XXXXXX" with kTempSuffix hexadecimal
 // digits; its handle and path, or an error number.  It shares no deletion while it is
 // open, which tells RemoveLeftovers that it is no leftover, and it is noted for the end
-// step until it is put in place or removed.
-int CreateBeside(const std::wstring& wide, Handle& handle, std::wstring& name) {
+// step until it is put in place or removed.  One that is to replace a file is opened to
+// take the old one's owner and access rules as well (KeepSecurity).
+int CreateBeside(const std::wstring& wide, bool replacing, Handle& handle, std::wstring& name) {
+  const DWORD access =
+      GENERIC_WRITE | DELETE | (replacing ? READ_CONTROL | WRITE_DAC | WRITE_OWNER : DWORD{0});
   const std::wstring folder = FolderPart(wide);
   const std::wstring base = wide.substr(folder.size());
   static unsigned counter = GetTickCount() ^ (GetCurrentProcessId() << 12);
@@ -123,8 +128,8 @@ int CreateBeside(const std::wstring& wide, Handle& handle, std::wstring& name) {
     wchar_t suffix[kTempSuffix + 2];
     swprintf(suffix, kTempSuffix + 2, L"%06x", (counter >> 8) & 0xFFFFFF);
     const std::wstring temp = folder + L"." + base + L"." + suffix;
-    handle = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    handle = Handle(CreateFileW(temp.c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (handle.valid()) {
       name = temp;
       NotePending(handle.get(), name);
@@ -135,6 +140,44 @@ int CreateBeside(const std::wstring& wide, Handle& handle, std::wstring& name) {
     }
   }
   return ERROR_FILE_EXISTS;
+}
+
+// The parts `what` of the security of the file `handle`, as a self-relative security
+// descriptor; empty where they cannot be read.
+std::vector<char> SecurityOf(const Handle& handle, SECURITY_INFORMATION what) {
+  std::vector<char> descriptor(256);
+  DWORD need = 0;
+  while (!GetKernelObjectSecurity(handle.get(), what, descriptor.data(),
+                                  static_cast<DWORD>(descriptor.size()), &need)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || need <= descriptor.size()) return {};
+    descriptor.resize(need);
+  }
+  return descriptor;
+}
+
+// The owner that the security descriptor `descriptor` names; nullptr for none.
+PSID OwnerOf(std::vector<char>& descriptor) {
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  if (descriptor.empty() || !GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted)) {
+    return nullptr;
+  }
+  return owner;
+}
+
+// Gives the new file `fresh` the owner and the access rules (the DACL) of the old file
+// `old`, before it takes the old one's place: a rename keeps the new file's own, and
+// ReplaceFileW does not carry them everywhere (not under Wine).  False where they cannot
+// be read or given, and where the owner did not take (Windows refuses another user's
+// owner; Wine takes it without a word and keeps its own).
+bool KeepSecurity(const Handle& old, const Handle& fresh) {
+  constexpr SECURITY_INFORMATION kRules = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  std::vector<char> wanted = SecurityOf(old, kRules);
+  if (wanted.empty() || !SetKernelObjectSecurity(fresh.get(), kRules, wanted.data())) return false;
+  std::vector<char> given = SecurityOf(fresh, OWNER_SECURITY_INFORMATION);
+  const PSID want = OwnerOf(wanted);
+  const PSID got = OwnerOf(given);
+  return want != nullptr && got != nullptr && EqualSid(want, got);
 }
 
 // Whether `name` is the name of a new file of a rewrite of the file named `base`.
@@ -161,8 +204,11 @@ int File::OpenRead(std::string_view name, File& out) {
 
 // The old file is opened for writing first, without changing it: that gives the
 // answer a truncation would have had (a file another program holds, one we may not
-// write).  The new bytes go to a file beside it, which Close puts in its place.  Where
-// no file can be made beside it, it is kept open to be rewritten where it stands.
+// write), and a handle that reads its owner and access rules (GENERIC_WRITE carries
+// READ_CONTROL).  The new bytes go to a file beside it, which Close puts in its place
+// with those.  Where no new file can be made beside it or given them, or the old file
+// has other names (hard links) that a new file would part from it, the old one is kept
+// open to be rewritten where it stands.
 int File::Create(std::string_view name, File& out) {
   // Windows itself refuses CREATE_ALWAYS over a hidden, system or read-only file (when
   // the new attributes lack them), but Wine does not always (not the first two, nor a
@@ -180,18 +226,25 @@ int File::Create(std::string_view name, File& out) {
   const bool exists = found == 0;
   if (exists) found = RequireDisk(old);
   if (found != 0 && found != ERROR_FILE_NOT_FOUND) return found;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (exists && !GetFileInformationByHandle(old.get(), &info)) return LastError();
   Handle handle;
   std::wstring temp;
-  const int error = CreateBeside(target, handle, temp);
-  if (error == kAccessDenied && exists) {  // rewritten where it stands
-    out = File();
+  if (!exists || info.nNumberOfLinks <= 1) {
+    const int error = CreateBeside(target, exists, handle, temp);
+    if (error != 0 && !(error == kAccessDenied && exists)) return error;
+    if (handle.valid() && exists && !KeepSecurity(old, handle)) {
+      RemoveNew(temp);
+      handle.reset();
+    }
+  }
+  out = File();
+  if (!handle.valid()) {  // rewritten where it stands
     out.handle_ = std::move(old);
     out.empty_first_ = true;
     return 0;
   }
-  if (error != 0) return error;
   old.reset();
-  out = File();
   out.handle_ = std::move(handle);
   out.temp_ = std::move(temp);
   out.target_ = target;
@@ -220,17 +273,12 @@ void File::RemoveLeftovers(std::string_view name) {
   const std::wstring wide = windows::FilePath(name);
   const std::wstring folder = FolderPart(wide);
   const std::wstring base = wide.substr(folder.size());
-  const std::wstring pattern = folder + L"." + base + L".*";
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
+  windows::ForEachFound(folder + L"." + base + L".*", [&](const WIN32_FIND_DATAW& found) {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
         IsTempOf(found.cFileName, base)) {
       DeleteFileW((folder + found.cFileName).c_str());
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  });
 }
 
 int File::Read(std::span<char> buffer, std::size_t& got) {
@@ -273,7 +321,8 @@ int File::ShutHandle() {
   return closed ? 0 : LastError();
 }
 
-// ReplaceFileW keeps the old file's attributes, security and creation time; MoveFileExW
+// The new file carries the old one's owner and access rules already (Create).
+// ReplaceFileW keeps the old file's attributes and creation time as well; MoveFileExW
 // makes a new file, or replaces the old one where ReplaceFileW cannot.
 int File::PutInPlace() {
   const windows::EndLock lock;

@@ -55,14 +55,13 @@ bool IsConsole(HANDLE h) {
   return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
 }
 
-// A copy of `h` that a child process inherits; the caller closes it.  nullptr when
-// there is nothing to copy.
-HANDLE InheritableCopy(HANDLE h) {
-  if (h == nullptr || h == INVALID_HANDLE_VALUE) return nullptr;
+// A copy of `h` that a child process inherits; none when there is nothing to copy.
+Handle InheritableCopy(HANDLE h) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return {};
   HANDLE copy = nullptr;
   const HANDLE self = GetCurrentProcess();
-  if (!DuplicateHandle(self, h, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return nullptr;
-  return copy;
+  if (!DuplicateHandle(self, h, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return {};
+  return Handle(copy);
 }
 
 // The title the console window had, once KeepTitle saved it.
@@ -75,8 +74,8 @@ void GiveTitleBack(bool) {
   title_saved = false;
 }
 
-// The interpreter running, for the end step; nullptr when none is.  Changed under the
-// end lock.
+// The interpreter running, for the end step (Run owns the handle); nullptr when none
+// is.  Changed under the end lock.
 HANDLE child_process = nullptr;
 
 // The end step at a console event: the interpreter, which may be writing in the scratch
@@ -214,8 +213,8 @@ class WindowsHost final : public host::Host {
     line.append(arguments);
     std::wstring command = GbkToWide(line);
 
-    const Handle in(InheritableCopy(in_));
-    const Handle out(InheritableCopy(out_));
+    const Handle in = InheritableCopy(in_);
+    const Handle out = InheritableCopy(out_);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -225,6 +224,7 @@ class WindowsHost final : public host::Host {
     PROCESS_INFORMATION child{};
     const DWORD flags = console_.valid() ? 0 : DETACHED_PROCESS;
     AtEnd(EndStep::kChild, EndChild);
+    Handle process;
     {
       // No child starts once the program is ending.
       const EndLock lock;
@@ -232,12 +232,12 @@ class WindowsHost final : public host::Host {
                           ScratchPath().c_str(), &startup, &child)) {
         const DWORD err = GetLastError();
         return err == ERROR_NOT_ENOUGH_MEMORY || err == ERROR_OUTOFMEMORY ? host::kNotEnoughMemory
-                                                                         : 0;
+                                                                          : 0;
       }
-      child_process = child.hProcess;
+      process.reset(child.hProcess);
+      const Handle thread(child.hThread);  // not needed: closed at once
+      child_process = process.get();
     }
-    const Handle thread(child.hThread);
-    const Handle process(child.hProcess);
     WaitForSingleObject(process.get(), INFINITE);
     const EndLock lock;
     child_process = nullptr;

@@ -7,6 +7,7 @@
 #include "host/file.h"
 #include "host/windows/ending.h"
 #include "host/windows/handle.h"
+#include "host/windows/search.h"
 #include "host/windows/wide.h"
 
 namespace windows {
@@ -69,30 +70,23 @@ bool IsScratchName(std::wstring_view name) {
 
 // Removes the files in the folder `path` (no final backslash); links are left alone.
 void EmptyFolder(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
+  ForEachFound(path + L"\\*", [&](const WIN32_FIND_DATAW& found) {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
       const std::wstring file = path + L"\\" + found.cFileName;
       SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileW(file.c_str());
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  });
 }
 
 // Removes the folders of the pattern in `place` that nobody holds: opening one for
 // deletion is refused while its instance holds it.
 void Sweep(const std::wstring& place) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((place + L"quorvel-*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
+  ForEachFound(place + L"quorvel-*", [&](const WIN32_FIND_DATAW& found) {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
         !IsScratchName(found.cFileName)) {
-      continue;
+      return;
     }
     const std::wstring folder = place + found.cFileName;
     // Opened for deletion, as a test only: while it is open, nobody else may list the
@@ -102,12 +96,11 @@ void Sweep(const std::wstring& place) {
                             OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
              .valid()) {
-      continue;
+      return;
     }
     EmptyFolder(folder);
     RemoveDirectoryW(folder.c_str());
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  });
 }
 
 // The end step: lets go of the folder and removes it with the files in it.

@@ -8,6 +8,8 @@
 //   host_probe scratch              asks for the scratch folder: "ok", or the error stop
 //   host_probe console FILE         in a console set to code page 437: writes GBK text and
 //                                   clears the screen, recording the console buffer in FILE
+//   host_probe rewrite NAME|TEXT    rewrites the file NAME to hold TEXT (host::File); the
+//                                   error number is the exit status
 //
 // What follows the mode is taken from the raw command line, blanks included, as GBK.
 #include <windows.h>
@@ -18,7 +20,9 @@
 #include <string_view>
 
 #include "host/encoding.h"
+#include "host/file.h"
 #include "host/host.h"
+#include "host/windows/handle.h"
 #include "host/windows/wide.h"
 #include "rt/console.h"
 #include "rt/runerror.h"
@@ -61,19 +65,28 @@ std::wstring Cursor(HANDLE console) {
   return std::to_wstring(info.dwCursorPosition.X) + L"," + std::to_wstring(info.dwCursorPosition.Y);
 }
 
+// Rewrites the file `name` to hold `text`; 0 or the first error number.
+int Rewrite(const std::string& name, const std::string& text) {
+  host::File file;
+  int error = host::File::Create(name, file);
+  if (error == 0) error = file.Write(text);
+  if (error == 0) error = file.Close();
+  return error;
+}
+
 // Writes through the host, clears through the host, and records the buffer: the first
 // row and the cursor after the write, the first two rows and the cursor after the clear.
 int RecordConsole(const std::wstring& file) {
   SetConsoleOutputCP(437);
-  const HANDLE console =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) return 2;
+  const windows::Handle owned(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+  if (!owned.valid()) return 2;
+  const HANDLE console = owned.get();
   rt::Write(host::Utf8ToGbk("选项：\r\nab"));
   std::wstring record = Row(console, 0) + L"\n" + Cursor(console) + L"\n";
   rt::ClrScr();
   record += Row(console, 0) + Row(console, 1) + L"\n" + Cursor(console) + L"\n";
-  CloseHandle(console);
   std::ofstream(std::filesystem::path(file), std::ios::binary)
       << host::GbkToUtf8(windows::WideToGbk(record));
   return 0;
@@ -104,6 +117,11 @@ int main() {
     rt::Write("ok");
   } else if (mode == L"console") {
     return RecordConsole(rest);
+  } else if (mode == L"rewrite") {
+    const std::size_t bar = rest.find(L'|');
+    if (bar == std::wstring::npos) return 99;
+    return Rewrite(windows::WideToGbk(rest.substr(0, bar)),
+                   windows::WideToGbk(rest.substr(bar + 1)));
   } else {
     return 99;
   }

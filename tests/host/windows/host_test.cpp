@@ -8,15 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "host/codes.h"
 #include "host/host.h"
+#include "host/windows/handle.h"
 #include "host/windows/wide.h"
 #include "support/fake_host.h"
 #include "support/work_dir.h"
@@ -46,50 +49,65 @@ struct Outcome {
   std::string err;  // standard error, where console text goes without a console
 };
 
+// The two ends of a pipe, each closed when it goes.
+struct Pipe {
+  windows::Handle read;
+  windows::Handle write;
+};
+
+// Makes a pipe whose ends a child may inherit where `attributes` say so; false on a
+// failure.
+bool MakePipe(Pipe& pipe, SECURITY_ATTRIBUTES* attributes) {
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, attributes, 0)) return false;
+  pipe.read.reset(read);
+  pipe.write.reset(write);
+  return true;
+}
+
 // Runs `host_probe <rest>` without a console, in `folder` (empty: this one), with `input`
 // on its standard input.
 Outcome RunProbe(const std::wstring& rest, std::string_view input = {},
                  const std::wstring& folder = {}) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
-  HANDLE err_read = nullptr, err_write = nullptr;
-  if (!CreatePipe(&in_read, &in_write, &inherit, 0) ||
-      !CreatePipe(&out_read, &out_write, &inherit, 0) ||
-      !CreatePipe(&err_read, &err_write, &inherit, 0)) {
+  Pipe in, out, err;
+  if (!MakePipe(in, &inherit) || !MakePipe(out, &inherit) || !MakePipe(err, &inherit)) {
     ADD_FAILURE() << "no pipes: " << GetLastError();
     return {};
   }
-  for (HANDLE ours : {in_write, out_read, err_read})
-    SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+  for (const windows::Handle* ours : {&in.write, &out.read, &err.read}) {
+    SetHandleInformation(ours->get(), HANDLE_FLAG_INHERIT, 0);
+  }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read;
-  startup.hStdOutput = out_write;
-  startup.hStdError = err_write;
+  startup.hStdInput = in.read.get();
+  startup.hStdOutput = out.write.get();
+  startup.hStdError = err.write.get();
   std::wstring command = L"\"" + ProbePath() + L"\" " + rest;
   PROCESS_INFORMATION child{};
   Outcome outcome;
   const BOOL started =
       CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
                      folder.empty() ? nullptr : folder.c_str(), &startup, &child);
-  for (HANDLE theirs : {in_read, out_write, err_write}) CloseHandle(theirs);
+  // The child's ends are its own now: the reads below end when it ends.
+  for (windows::Handle* theirs : {&in.read, &out.write, &err.write}) theirs->reset();
   if (!started) {
     ADD_FAILURE() << "host_probe did not start: " << GetLastError();
-    for (HANDLE ours : {in_write, out_read, err_read}) CloseHandle(ours);
     return outcome;
   }
-  std::thread out_reader([&] { outcome.out = Drain(out_read); });
-  std::thread err_reader([&] { outcome.err = Drain(err_read); });
+  const windows::Handle process(child.hProcess);
+  const windows::Handle thread(child.hThread);
+  std::thread out_reader([&] { outcome.out = Drain(out.read.get()); });
+  std::thread err_reader([&] { outcome.err = Drain(err.read.get()); });
   DWORD written = 0;
-  WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-  CloseHandle(in_write);
-  WaitForSingleObject(child.hProcess, INFINITE);
-  GetExitCodeProcess(child.hProcess, &outcome.exit_code);
+  WriteFile(in.write.get(), input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+  in.write.reset();
+  WaitForSingleObject(process.get(), INFINITE);
+  GetExitCodeProcess(process.get(), &outcome.exit_code);
   out_reader.join();
   err_reader.join();
-  for (HANDLE h : {child.hProcess, child.hThread, out_read, err_read}) CloseHandle(h);
   return outcome;
 }
 
@@ -188,10 +206,10 @@ GTEST_TEST(WindowsHost, TheScratchFolderTakesWhatDeadInstancesLeft) {
   const auto other = temp / "quorvel-mine";
   for (const auto& folder : {dead, held, other}) std::filesystem::create_directories(folder);
   std::ofstream(dead / "set.bat") << "@echo off\r\n";
-  const HANDLE hold =
-      CreateFileW(held.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+  windows::Handle hold(CreateFileW(held.c_str(), FILE_LIST_DIRECTORY,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  ASSERT_TRUE(hold.valid());
 
   const Outcome o = RunProbe(L"run c:\\windows\\system32\\cmd.exe|/c echo visible& cd");
   EXPECT_EQ(o.exit_code, 0u) << o.err;
@@ -199,7 +217,7 @@ GTEST_TEST(WindowsHost, TheScratchFolderTakesWhatDeadInstancesLeft) {
   EXPECT_TRUE(std::filesystem::exists(held));
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_FALSE(std::filesystem::exists(ShownFolder(o.err))) << o.err;
-  CloseHandle(hold);
+  hold.reset();
   std::filesystem::remove_all(held);
   std::filesystem::remove_all(other);
 }
@@ -234,32 +252,38 @@ GTEST_TEST(WindowsHost, NoPlaceForTheScratchFolderIsSaidThenStops) {
   EXPECT_TRUE(o.out.starts_with("Runtime error 5 at ")) << o.out;
 }
 
+// A pseudo console, closed when it goes.
+struct ClosePseudo {
+  void operator()(HPCON console) const { ClosePseudoConsole(console); }
+};
+using PseudoConsole = std::unique_ptr<std::remove_pointer_t<HPCON>, ClosePseudo>;
+
 // Runs `host_probe <rest>` in a console of its own (a pseudo console, so that no window
 // is needed) and waits for it; its exit status.
 DWORD RunProbeInConsole(const std::wstring& rest) {
-  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
-  if (!CreatePipe(&in_read, &in_write, nullptr, 0) ||
-      !CreatePipe(&out_read, &out_write, nullptr, 0)) {
+  Pipe in, out;
+  if (!MakePipe(in, nullptr) || !MakePipe(out, nullptr)) {
     ADD_FAILURE() << "no pipes: " << GetLastError();
     return 1;
   }
-  HPCON console = nullptr;
-  if (FAILED(CreatePseudoConsole({80, 25}, in_read, out_write, 0, &console))) {
+  HPCON made = nullptr;
+  if (FAILED(CreatePseudoConsole({80, 25}, in.read.get(), out.write.get(), 0, &made))) {
     ADD_FAILURE() << "no pseudo console";
     return 1;
   }
-  CloseHandle(in_read);
-  CloseHandle(out_write);
+  PseudoConsole console(made);
+  in.read.reset();
+  out.write.reset();
   // What the console sends to its terminal must be read, or it may stall.
-  std::thread drain([&] { Drain(out_read); });
+  std::thread drain([&] { Drain(out.read.get()); });
 
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::string storage(size, '\0');
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
   InitializeProcThreadAttributeList(attributes, 1, 0, &size);
-  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console,
-                            sizeof console, nullptr, nullptr);
+  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console.get(),
+                            sizeof made, nullptr, nullptr);
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = attributes;
@@ -268,18 +292,18 @@ DWORD RunProbeInConsole(const std::wstring& rest) {
   DWORD exit_code = 1;
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT,
                      nullptr, nullptr, &startup.StartupInfo, &child)) {
-    WaitForSingleObject(child.hProcess, INFINITE);
-    GetExitCodeProcess(child.hProcess, &exit_code);
-    CloseHandle(child.hProcess);
-    CloseHandle(child.hThread);
+    const windows::Handle process(child.hProcess);
+    const windows::Handle thread(child.hThread);
+    WaitForSingleObject(process.get(), INFINITE);
+    GetExitCodeProcess(process.get(), &exit_code);
   } else {
     ADD_FAILURE() << "host_probe did not start: " << GetLastError();
   }
   DeleteProcThreadAttributeList(attributes);
-  ClosePseudoConsole(console);
-  CloseHandle(in_write);
+  // Closing the console ends what it sends, and so the drain.
+  console.reset();
+  in.write.reset();
   drain.join();
-  CloseHandle(out_read);
   return exit_code;
 }
 
