@@ -340,10 +340,10 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   EXPECT_THAT(file_lines, testing::Contains(grade_line)) << file;
 
   // The score, bar and grade follow from the figure shown.
-  if (const auto expected = testing_support::ExpectedScoreLines(figure)) {
-    EXPECT_EQ(score_line, expected->score);
-    EXPECT_EQ(grade_line, expected->grade);
-  }
+  const auto expected = testing_support::ExpectedScoreLines(figure);
+  ASSERT_TRUE(expected) << "the score lines of " << figure << " cannot be worked out here";
+  EXPECT_EQ(score_line, expected->score);
+  EXPECT_EQ(grade_line, expected->grade);
 }
 
 // Ctrl-C while the program waits for an entry: its end steps run before Wine's own
