@@ -44,6 +44,13 @@ std::string LongName(int code) {
   return {};
 }
 
+bool TakesValue(int code) {
+  for (const option& o : kOptions) {
+    if (o.name != nullptr && o.val == code) return o.has_arg != no_argument;
+  }
+  return false;
+}
+
 // `text` as a whole number from 1 to `most`: decimal digits alone.
 std::optional<std::uint32_t> NumberUpTo(std::string_view text, std::uint32_t most) {
   if (text.empty()) return std::nullopt;
@@ -168,9 +175,8 @@ CommandLine ReadCommandLine(std::span<const std::string_view> args) {
       case ':':
         // A value missing at the end; or (where getopt_long says so) one given to an
         // option that takes none.
-        if (word.find('=') != std::string_view::npos) {
-          return Wrong(std::string(word.substr(0, word.find('='))) +
-                       std::string(txt::USAGE_TAKES_NO_VALUE));
+        if (optopt >= kRun && !TakesValue(optopt)) {
+          return Wrong(LongName(optopt) + std::string(txt::USAGE_TAKES_NO_VALUE));
         }
         return Wrong((optopt >= kRun ? LongName(optopt) : std::string(word)) +
                      std::string(txt::USAGE_NEEDS_VALUE));

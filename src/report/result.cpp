@@ -1,6 +1,7 @@
 #include "report/result.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace report {
@@ -19,6 +20,15 @@ bool Disturbed(const TestFigures& figures) {
   return RunStatistics(figures).cv > kDisturbedCv;
 }
 
+namespace {
+
+// A statistic to 6 decimals: the mean of 3.81 and 3.80 reads 3.805, not 3.8049999999999997.
+double Tidy(double value) {
+  return std::round(value * 1e6) / 1e6;
+}
+
+}  // namespace
+
 nlohmann::ordered_json ResultObject(const TestFigures& figures) {
   using nlohmann::ordered_json;
   ordered_json runs = ordered_json::array();
@@ -35,8 +45,8 @@ nlohmann::ordered_json ResultObject(const TestFigures& figures) {
   result["score"] = figures.score ? ordered_json(*figures.score) : ordered_json(nullptr);
   result["bar"] = figures.bar;
   result["grade"] = figures.grade ? ordered_json(*figures.grade) : ordered_json(nullptr);
-  result["stats"] = {{"min", s.min},   {"median", s.median}, {"max", s.max},
-                     {"mean", s.mean}, {"stdev", s.stdev},   {"cv", s.cv}};
+  result["stats"] = {{"min", Tidy(s.min)},   {"median", Tidy(s.median)}, {"max", Tidy(s.max)},
+                     {"mean", Tidy(s.mean)}, {"stdev", Tidy(s.stdev)},   {"cv", Tidy(s.cv)}};
   result["disturbed"] = Disturbed(figures);
   result["machine"] = {{"processor", figures.processor},
                        {"logical_processors", figures.logical_processors}};

@@ -44,7 +44,7 @@ inline constexpr double kDisturbedCv = 0.05;
 Statistics RunStatistics(const TestFigures& figures);
 bool Disturbed(const TestFigures& figures);
 
-// The result object, its keys in a fixed order.
+// The result object, its keys in a fixed order; the statistics to 6 decimals.
 nlohmann::ordered_json ResultObject(const TestFigures& figures);
 
 // The moment `seconds` after 1970-01-01 00:00:00 UTC, as "2026-12-13T18:20:05Z".

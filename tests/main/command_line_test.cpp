@@ -95,6 +95,7 @@ GTEST_TEST(CommandLine, EachFormAndWhatIsWrongWithIt) {
       {{"--run", "--cores"}, "wrong: --cores: a value is missing"},
       {{"--run", "--repeat"}, "wrong: --repeat: a value is missing"},
       {{"--compare"}, "wrong: --compare: a value is missing"},
+      {{"--run", "--cores=2", "--repeat"}, "wrong: --repeat: a value is missing"},
       {{"--run", "--cores", "x"},
        "wrong: --cores: expected a number from 1 to 65535 or \"auto\", got \"x\""},
       {{"--run", "--cores=0"},

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -15,6 +18,7 @@
 #include "main/unattended.h"
 #include "quorvel_texts.h"
 #include "state/state.h"
+#include "support/environment.h"
 #include "support/program_scope.h"
 #include "support/work_dir.h"
 
@@ -26,6 +30,9 @@ using testing_support::ProgramScope;
 using testing_support::ReadBytes;
 using testing_support::WorkDir;
 using testing_support::WriteBytes;
+
+namespace fs = std::filesystem;
+const fs::path kResultFile{u8" CPU运算速度-测试结果.txt"};
 
 const std::string kCpuLine =
     "                  [01]: Intel64 Family 6 Model 85 Stepping 7 GenuineIntel ~2200 Mhz";
@@ -94,7 +101,18 @@ class Unattended : public testing::Test {
     testing::internal::CaptureStderr();
     const int status = quorvel::RunUnattended(options);
     std::string out = testing::internal::GetCapturedStdout();
+    KeepSample(out);
     return {status, std::move(out), testing::internal::GetCapturedStderr()};
+  }
+
+  // Where QUORVEL_RESULT_SAMPLE names a file, every object written goes there too, for the
+  // result schema's validator (tests/CMakeLists.txt): the first run of the process begins it.
+  static void KeepSample(const std::string& out) {
+    static bool begun = false;
+    const char* sample = std::getenv("QUORVEL_RESULT_SAMPLE");
+    if (sample == nullptr || *sample == '\0') return;
+    std::ofstream(sample, begun ? std::ios::binary | std::ios::app : std::ios::binary) << out;
+    begun = true;
   }
 
   // The objects of the JSON lines, their keys in the order written.
@@ -119,15 +137,14 @@ const std::vector<TimedRun> kSteadyRuns = Runs({146, 147, 146, 148, 146, 147, 14
 // The result file of --run --save is the one the answer "y" writes, byte for byte, and no
 // screen is cleared and no pause taken on the way.
 TEST_F(Unattended, SaveWritesTheFileThatTheAnswerYWrites) {
-  const std::string file = host::GbkToUtf8(txt::RESULT_FILE);
   quorvel::HE = 2;
   quorvel::CAPTURE();
   Script(kSteadyRuns);
   scope_.host.input = {"y", ""};
   quorvel::TEST();
-  const std::string answered = drive_.Read(file);
-  ASSERT_FALSE(answered.empty());
-  std::remove(drive_.Path(file).c_str());
+  const std::string answered = ReadBytes(kResultFile);
+  ASSERT_NE(answered, "<absent>");
+  fs::remove(kResultFile);
 
   quorvel::ResetState();
   scope_.host.output.clear();
@@ -135,7 +152,7 @@ TEST_F(Unattended, SaveWritesTheFileThatTheAnswerYWrites) {
   Script(kSteadyRuns);
   const Outcome outcome = RunWith({.cores = 2, .save = true});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(drive_.Read(file), answered);
+  EXPECT_EQ(ReadBytes(kResultFile), answered);
   EXPECT_EQ(scope_.host.output.find("<CLS>"), std::string::npos);
   EXPECT_EQ(scope_.host.sleeps, std::vector<std::uint32_t>{});
   EXPECT_EQ(scope_.host.input, std::deque<std::string>{});  // nothing was read
@@ -188,7 +205,7 @@ TEST_F(Unattended, TheResultObjectAgreesWithTheConsole) {
   EXPECT_EQ(r["stats"]["min"], 1.46);
   EXPECT_EQ(r["stats"]["median"], 1.46);
   EXPECT_EQ(r["stats"]["max"], 1.48);
-  EXPECT_NEAR(r["stats"]["mean"].get<double>(), 1.465, 1e-12);
+  EXPECT_EQ(r["stats"]["mean"], 1.465);
   EXPECT_FALSE(r["disturbed"].get<bool>());
 
   EXPECT_EQ(r["version"], txt::VERSION_LINE.substr(8));
@@ -272,7 +289,7 @@ TEST_F(Unattended, RepeatedTestsAndTheirSummary) {
       screen.ends_with("  4次测试的得分中位数为: 302.737分，最低 250.000分，最高 500.000分\r\n"))
       << screen;
   // The file holds the last test.
-  EXPECT_NE(drive_.Read(host::GbkToUtf8(txt::RESULT_FILE)).find(Gbk("1.37秒")), std::string::npos);
+  EXPECT_NE(ReadBytes(kResultFile).find(Gbk("1.37秒")), std::string::npos);
 }
 
 // The core count: --cores, the processors online, or the stored count; with none stored
@@ -296,12 +313,18 @@ TEST_F(Unattended, WhereTheCoreCountComesFrom) {
       {"none stored", "", stored, 2, 0},     {"the probe's mark alone", "@ \r\n", stored, 2, 0},
       {"0 stored", "0\r\n", stored, 2, 0},
   };
+  // Drive C is a folder of the test's own on POSIX only; on Windows the rows that hang on
+  // the stored count are left out.
+  const bool own_drive = !testing_support::HostIsWindows();
   for (const Case& c : cases) {
+    if (!own_drive && !c.options.cores && !c.options.cores_auto) continue;
     SCOPED_TRACE(c.name);
     quorvel::ResetState();
     scope_.host.runs.clear();
-    std::remove(drive_.DrivePath("cputest.dat").c_str());
-    if (!c.stored.empty()) WriteBytes(drive_.DrivePath("cputest.dat"), c.stored);
+    if (own_drive) {
+      std::remove(drive_.DrivePath("cputest.dat").c_str());
+      if (!c.stored.empty()) WriteBytes(drive_.DrivePath("cputest.dat"), c.stored);
+    }
     Script(kSteadyRuns);
     quorvel::RunOptions options = c.options;
     options.json = true;
@@ -319,7 +342,10 @@ TEST_F(Unattended, WhereTheCoreCountComesFrom) {
       EXPECT_EQ(scope_.host.runs, std::vector<std::string>{});  // nothing ran
     }
     // The stored count stays as it was.
-    EXPECT_EQ(ReadBytes(drive_.DrivePath("cputest.dat")), c.stored.empty() ? "<absent>" : c.stored);
+    if (own_drive) {
+      EXPECT_EQ(ReadBytes(drive_.DrivePath("cputest.dat")),
+                c.stored.empty() ? "<absent>" : c.stored);
+    }
     scope_.host.clock.clear();
     scope_.host.steady.clear();
   }
