@@ -417,6 +417,8 @@ TEST_F(WineSession, UnattendedRunWritesOneResultObject) {
   std::snprintf(figure, sizeof figure, "%.2f", r["average"].get<double>());
   std::string shown = p.terminal();
   EraseTitles(shown);
+  EraseAll(shown, kShow);  // Wine shows and hides the cursor around every write
+  EraseAll(shown, kHide);
   EXPECT_THAT(shown, testing::HasSubstr(std::string(figure) + "秒"));
   const auto expected = testing_support::ExpectedScoreLines(figure);
   ASSERT_TRUE(expected) << "the score lines of " << figure << " cannot be worked out here";
