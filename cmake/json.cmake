@@ -1,8 +1,10 @@
-# nlohmann_json (Debian's nlohmann-json3-dev), header-only: the package's CMake config
-# where the build finds it.  A cross build (MinGW) finds none for its target; it takes the
-# build machine's headers, the same for every target, copied into the build tree alone so
-# that the cross compiler sees no other header of the build machine.
-find_package(nlohmann_json 3.10 QUIET)
+# nlohmann_json (Debian's nlohmann-json3-dev), header-only: the package's CMake config in a
+# native build.  A cross build (MinGW, arm64) takes the build machine's headers, the same
+# for every target, copied into the build tree alone: the package's config would hand the
+# cross compiler the build machine's whole /usr/include.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(nlohmann_json 3.10 QUIET)
+endif()
 if(NOT TARGET nlohmann_json::nlohmann_json)
   find_path(QUORVEL_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include
             NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
