@@ -258,6 +258,22 @@ TEST_F(Unattended, ADisturbedTestIsFlagged) {
   }
 }
 
+// An average of 0.00 s has no score: the console says so, and the object has neither score
+// nor grade, and no bar.
+TEST_F(Unattended, AnUntimedTestHasNoScore) {
+  Script(Runs({3, 3, 3, 3, 3, 3, 3, 3, 3, 3}));
+  const Outcome outcome = RunWith({.cores = 8, .json = true});
+  EXPECT_EQ(outcome.status, 0);
+  const std::vector<json> objects = Objects(outcome.out);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]["average"], 0.0);
+  EXPECT_TRUE(objects[0]["score"].is_null());
+  EXPECT_TRUE(objects[0]["grade"].is_null());
+  EXPECT_EQ(objects[0]["bar"], "");
+  EXPECT_NE(scope_.host.Screen().find("  您的CPU的得分为: 平均用时计为0.00秒，无法评分\r\n"),
+            std::string::npos);
+}
+
 // --quiet: nothing on the console, the objects all the same.
 TEST_F(Unattended, QuietShowsNothing) {
   Script(kSteadyRuns);
@@ -268,22 +284,23 @@ TEST_F(Unattended, QuietShowsNothing) {
 }
 
 // --repeat: one object per test, every test saved over the one before, then the median
-// score and the spread on the console.
+// score and the spread of the scored tests on the console.
 TEST_F(Unattended, RepeatedTestsAndTheirSummary) {
   Script(Runs({70, 70, 70, 70, 70, 70, 70, 70, 70, 70}));            // 500.000
   Script(Runs({140, 140, 140, 140, 140, 140, 140, 140, 140, 140}));  // 250.000
+  Script(Runs({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));                      // no score
   Script(Runs({100, 100, 100, 100, 100, 100, 100, 100, 100, 100}));  // 350.000
   Script(Runs({137, 137, 137, 137, 137, 137, 137, 137, 137, 137}));  // 255.474
-  const Outcome outcome = RunWith({.cores = 1, .save = true, .json = true, .repeat = 4});
+  const Outcome outcome = RunWith({.cores = 1, .save = true, .json = true, .repeat = 5});
   EXPECT_EQ(outcome.status, 0);
   const std::vector<json> objects = Objects(outcome.out);
-  ASSERT_EQ(objects.size(), 4u);
-  std::vector<double> scores;
+  ASSERT_EQ(objects.size(), 5u);
+  std::vector<json> scores;
   for (const json& r : objects) {
     scores.push_back(r["score"]);
     EXPECT_TRUE(r["result_file"].get<std::string>().ends_with(" CPU运算速度-测试结果.txt"));
   }
-  EXPECT_EQ(scores, (std::vector<double>{500.0, 250.0, 350.0, 255.474}));
+  EXPECT_EQ(scores, (std::vector<json>{500.0, 250.0, nullptr, 350.0, 255.474}));
   const std::string screen = scope_.host.Screen();
   EXPECT_TRUE(
       screen.ends_with("  4次测试的得分中位数为: 302.737分，最低 250.000分，最高 500.000分\r\n"))
