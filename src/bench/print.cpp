@@ -26,12 +26,7 @@ void WritePlatformLines(rt::TextOut& F) {
 
 }  // namespace
 
-void PRINT(double A) {
-  rt::Frame frame{"PRINT"};
-  rt::ClrScr();
-  rt::WriteLn();
-  rt::WriteLn(txt::SAVING);
-
+void WRITERESULT(double A) {
   // What saves that a kill cut short left beside the result file goes first; a save
   // under way in another instance keeps its own.
   host::File::RemoveLeftovers(txt::RESULT_FILE);
@@ -49,9 +44,9 @@ void PRINT(double A) {
   F.WriteLn(txt::FILE_RESULT);
   F.WriteLn();
 
-  // The file shows the average with no blanks before it, always with 2 decimals.
+  // The file shows the average with no blanks before it.
   F.Write(txt::AVG_LABEL);
-  F.WriteReal(rt::Ext::FromDouble(TIMECLASS), 2);
+  F.Write(AverageFigure(A));
   F.WriteLn(txt::SECONDS);
 
   WriteScoreBlock(F, A);
@@ -64,7 +59,14 @@ void PRINT(double A) {
   F.Write(txt::MAKER_EMAIL);
   F.WriteLn(" ");
   F.Close();
+}
 
+void PRINT(double A) {
+  rt::Frame frame{"PRINT"};
+  rt::ClrScr();
+  rt::WriteLn();
+  rt::WriteLn(txt::SAVING);
+  WRITERESULT(A);
   rt::Delay(PauseAfterSaving(A));
   rt::WriteLn();
   rt::WriteLn(txt::SAVED);

@@ -30,6 +30,10 @@ Score ScoreOf(double A) {
   return score;
 }
 
+std::string AverageFigure(double A) {
+  return rt::FixedText(rt::Ext::FromDouble(A), 2);
+}
+
 std::string ScoreLine(const Score& score) {
   std::string line(txt::SCORE_LABEL);
   if (!score.timed) return line.append(txt::SCORE_TOO_SHORT);
@@ -46,6 +50,14 @@ std::string_view GradeText(std::int64_t fen) {
     if (fen >= row.from) return row.text;
   }
   return {};
+}
+
+std::optional<int> GradeOf(std::int64_t fen) {
+  if (fen > kBestFen) return std::nullopt;
+  for (std::size_t row = 0; row < std::size(kGrades); ++row) {
+    if (fen >= kGrades[row].from) return static_cast<int>(row) + 1;
+  }
+  return std::nullopt;
 }
 
 void WriteScoreBlock(rt::Sink& out, double A) {

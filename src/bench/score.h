@@ -1,10 +1,12 @@
-// The score of a test: from the average time per core `A` in seconds, the bar of "#",
-// the score 350/A, the integer score FEN that picks one of 7 grades, and the pause after
-// saving.  CLASS shows them and PRINT saves them, both through WriteScoreBlock, so the
-// screen and the result file agree by construction.
+// The score of a test: from the average time per core `A` in seconds, its figure, the
+// bar of "#", the score 350/A, the integer score FEN that picks one of 7 grades, and the
+// pause after saving.  TEST and CLASS show them and WRITERESULT saves them, both through
+// AverageFigure and WriteScoreBlock, so the screen and the result file agree by
+// construction.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,10 @@ struct Score {
 // 64-bit, so a very short average gives its long bar and a FEN above 500 in full.
 Score ScoreOf(double A);
 
+// The average time per core `A` as the screen and the result file both show it: 2
+// decimals, no blanks ("1.37", "0.00").
+std::string AverageFigure(double A);
+
 // The score line without its line end: "  您的CPU的得分为:", the bar, a blank, the score
 // with 3 decimals and "分"; for an untimed test the label and a note that it cannot be
 // scored.
@@ -39,6 +45,10 @@ std::string ScoreLine(const Score& score);
 
 // The grade text for FEN in 1..500, with its leading blank; empty for any other FEN.
 std::string_view GradeText(std::int64_t fen);
+
+// The grade for FEN, 1 (the best) to 7; none for FEN outside 1..500, where no grade text
+// is shown.
+std::optional<int> GradeOf(std::int64_t fen);
 
 // Writes the score block for `A` to `out`: the score line, an empty line, the grade
 // information, an empty line and the grade label.  A grade ends the label's line and

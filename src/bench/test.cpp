@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bench/class.h"
+#include "bench/score.h"
 #include "bench/yunsuan.h"
 #include "quorvel_texts.h"
 #include "rt/checked.h"
@@ -14,7 +15,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::int32_t kRuns = 10;
 constexpr std::int32_t kSecondsPerDay = 86400;
 constexpr std::int32_t kLongestRun = 32767;  // whole seconds that one run's time can hold
 // Where the time of day and the steady clock disagree by more than this about a run, the
@@ -44,21 +44,14 @@ void RefuseZeroCores() {
 
 }  // namespace
 
-void TEST() {
-  rt::Frame frame{"TEST"};
-  if (HE == 0) {
-    RefuseZeroCores();
-    return;
-  }
-
+void TIMEDRUNS() {
+  // No frame of its own: a stop during the runs reports the calling levels it always did.
   N = kWorkloadSize;
   for (std::int32_t i = 1; i <= kWorkloadSize; i = rt::Add(i, 1)) NUM[i] = i;
 
   rt::WriteLn(txt::TEST_WARN);
   rt::WriteLn();
 
-  rt::Array<std::int16_t, 1, kRuns> TIME;
-  rt::Array<std::int16_t, 1, kRuns> TIME1;
   for (std::int32_t J = 1; J <= kRuns; J = rt::Add(J, 1)) {
     rt::Write(txt::TEST_RUN_PRE);
     rt::WriteInt(J);
@@ -95,8 +88,9 @@ void TEST() {
     const std::int64_t told = (std::int64_t{seconds} * 100 + hundredths) * 10;
     const std::int64_t day_told = told < 0 ? told + std::int64_t{kSecondsPerDay} * 1000 : told;
     const std::int64_t steady = steady2 - steady1;
-    if (steady >= 0 && (day_told - steady > kClockJumpMilliseconds ||
-                        steady - day_told > kClockJumpMilliseconds)) {
+    JUMPED[J] = steady >= 0 && (day_told - steady > kClockJumpMilliseconds ||
+                                steady - day_told > kClockJumpMilliseconds);
+    if (JUMPED[J]) {
       const std::int64_t whole = std::min<std::int64_t>(steady / 1000, kLongestRun);
       seconds = static_cast<std::int32_t>(whole);
       hundredths = static_cast<std::int32_t>(steady % 1000 / 10);
@@ -135,12 +129,17 @@ void TEST() {
   TIMECLASS = static_cast<double>(average) / 100.0;
 
   rt::Write("  ");
-  rt::WriteInt(average / 100);
-  rt::Write(".");
-  if (average % 100 < 10) rt::Write("0");
-  rt::WriteInt(average % 100);
+  rt::Write(AverageFigure(TIMECLASS));
   rt::WriteLn(txt::SECONDS);
+}
 
+void TEST() {
+  rt::Frame frame{"TEST"};
+  if (HE == 0) {
+    RefuseZeroCores();
+    return;
+  }
+  TIMEDRUNS();
   CLASS(TIMECLASS);
 
   rt::WriteLn();

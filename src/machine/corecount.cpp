@@ -110,6 +110,15 @@ void CORECOUNT() {
   Exec(kHideCoreCountFile);
 }
 
+std::optional<std::uint16_t> STOREDCOUNT() {
+  host::DriveLock lock;
+  {
+    host::File file;
+    if (host::File::OpenRead(kCoreCountFile, file) != 0) return std::nullopt;
+  }
+  return StoredCount();
+}
+
 void SETCPU() {
   rt::Frame frame{"SETCPU"};
   host::DriveLock lock;

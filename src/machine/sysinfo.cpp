@@ -14,6 +14,8 @@ namespace {
 constexpr int kLeadingLines = 15;
 constexpr int kSkippedAfterProcessors = 7;
 
+}  // namespace
+
 // Copies lines of the system-information report into SYSMSG by their positions: line 16
 // (the processor count), the HE lines after it (one per processor), then, 7 lines on,
 // two more (physical memory).  Lines past the end of the report come out empty.
@@ -37,8 +39,6 @@ void CAPTURE() {
   report.Close();
   Exec(kDeleteReport);
 }
-
-}  // namespace
 
 void SYSINFO() {
   rt::Frame frame{"SYSINFO"};

@@ -6,4 +6,8 @@ namespace quorvel {
 // and shows HE + kLinesBesideProcessors of them at every START.
 void SYSINFO();
 
+// Captures the system-information lines into SYSMSG, HE + kLinesBesideProcessors of them,
+// from the report the command interpreter makes, without showing them.
+void CAPTURE();
+
 }  // namespace quorvel

@@ -1,16 +1,11 @@
-// The options quorvel answers instead of running: --help and --version (and the host's
-// own spelling of help, see host/options.h).  Any other argument is ignored.
+// The answers that end the program at once: the help and the version, on standard output.
 #pragma once
-
-#include <optional>
-#include <span>
-#include <string_view>
 
 namespace quorvel {
 
-// Answers the first argument that asks for help or the version, on standard output, and
-// gives the exit status; nullopt when none asks, and the program runs.  Touches no file
-// and runs nothing.
-std::optional<int> AnswerOptions(std::span<const std::string_view> args);
+// Each writes its lines on standard output and gives the exit status: 0, or 1 when they
+// did not all go out.  They touch no file and run nothing.
+int AnswerHelp();
+int AnswerVersion();
 
 }  // namespace quorvel

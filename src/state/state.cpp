@@ -11,6 +11,9 @@ void ResetState() {
   SYS.clear();
   SYSMSG.Clear(12);
   TIMECLASS = 0;
+  TIME.Fill(0);
+  TIME1.Fill(0);
+  JUMPED.Fill(false);
 }
 
 }  // namespace quorvel

@@ -40,6 +40,13 @@ inline std::string SYS;
 inline constinit rt::List<std::string> SYSMSG{12};
 // Average time per core of the last test, in seconds.
 inline constinit double TIMECLASS = 0;
+// The timed runs of a test.
+inline constexpr std::int32_t kRuns = 10;
+// Each run of the last test as TIMEDRUNS counted it: whole seconds, hundredths (0..99),
+// and whether the steady clock counted it, the time of day having jumped during it.
+inline constinit rt::Array<std::int16_t, 1, kRuns> TIME;
+inline constinit rt::Array<std::int16_t, 1, kRuns> TIME1;
+inline constinit rt::Array<bool, 1, kRuns> JUMPED;
 
 // The workload TEST times: the kernel YUNSUAN while this is null; a test puts a quicker
 // stand-in here.

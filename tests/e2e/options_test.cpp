@@ -1,6 +1,6 @@
 // The command-line options of both programs: answered on standard output, with nothing
-// on the terminal (no title, so no interpreter ran) and no file made; any other argument
-// changes nothing.
+// on the terminal (no title, so no interpreter ran) and no file made; a wrong command line
+// is told on standard error, with exit status 2, and nothing runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,8 +53,9 @@ GTEST_TEST(Options, AnswerOnStandardOutputAndTouchNothing) {
   const std::vector<Case> cases{
       {"quorvel", {"--version"}, "quorvel " + version + "\n", ""},
       {"quorvel", {"--help"}, "Usage: quorvel [--help | --version]\n", "\nManual: man quorvel"},
-      // The first option asked for is answered; other arguments are ignored.
-      {"quorvel", {"-x", "--version", "--help"}, "quorvel " + version + "\n", ""},
+      // The first option asked for is answered, whatever follows it.
+      {"quorvel", {"--version", "--help", "extra"}, "quorvel " + version + "\n", ""},
+      {"quorvel", {"--he", "--run"}, "Usage: quorvel [--help | --version]\n", "  --run "},
       {"quorvel-cmd", {"--version"}, "quorvel-cmd " + version + "\n", ""},
       {"quorvel-cmd", {"--help"}, "Usage: quorvel-cmd /c COMMAND LINE\n", "man quorvel-cmd"},
   };
@@ -72,10 +73,40 @@ GTEST_TEST(Options, AnswerOnStandardOutputAndTouchNothing) {
   EXPECT_EQ(RunWith("quorvel", {"--version"}).status_and_output, "0|quorvel " + version + "\n|");
 }
 
-GTEST_TEST(Options, OtherArgumentsRunTheProgramAsWithout) {
+// A wrong command line: one line on standard error (the terminal here) that says what
+// was wrong, one that points to --help, status 2, and nothing made or run.
+GTEST_TEST(Options, AWrongCommandLineStopsWith2) {
+  struct Wrong {
+    std::vector<std::string> args;
+    std::string what;
+  };
+  const std::vector<Wrong> cases{
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-h"}, "unknown option '-h'"},
+      {{"help"}, "unexpected argument 'help'"},
+      {{"--run", "--", "--json"}, "unexpected argument '--json'"},
+      {{"--r"}, "option '--r' is ambiguous: --run, --repeat"},
+      {{"--run", "--cores"}, "--cores: a value is missing"},
+      {{"--run", "--cores", "x"},
+       "--cores: expected a number from 1 to 65535 or \"auto\", got \"x\""},
+      {{"--run", "--repeat=0"}, "--repeat: expected a number from 1 to 1000, got \"0\""},
+      {{"--run=1"}, "--run: takes no value"},
+      {{"--save"}, "--save needs --run"},
+  };
+  for (const Wrong& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Answer answer = RunWith("quorvel", c.args);
+    EXPECT_EQ(answer.status_and_output,
+              "2||quorvel: " + c.what + "\r\nTry 'quorvel --help' for more information.\r\n");
+    EXPECT_EQ(answer.made, std::vector<fs::path>{});
+  }
+}
+
+// "--" alone ends the options before any: the program runs as without arguments.
+GTEST_TEST(Options, OptionsEndedAtOnceRunTheProgramAsWithout) {
   const Answer plain = RunWith("quorvel", {});
   ASSERT_NE(plain.made, std::vector<fs::path>{});  // it ran: drive C was made
-  const Answer with = RunWith("quorvel", {"--frobnicate", "-h", "/?", "help"});
+  const Answer with = RunWith("quorvel", {"--"});
   EXPECT_EQ(with.status_and_output, plain.status_and_output);
   EXPECT_EQ(with.made, plain.made);
   // quorvel-cmd looks at its first argument only: the line after /c is the command's.

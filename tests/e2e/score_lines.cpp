@@ -7,8 +7,13 @@
 namespace testing_support {
 
 std::optional<ScoreLines> ExpectedScoreLines(const std::string& figure) {
-  const double a = std::stod(figure);
-  if (LDBL_MANT_DIG != 64 || !(a > 0)) return std::nullopt;
+  std::size_t used = 0;
+  const double a = std::stod(figure, &used);
+  if (LDBL_MANT_DIG != 64 || used != figure.size() || !(a >= 0)) return std::nullopt;
+  if (a == 0) {
+    return ScoreLines{.score = "  您的CPU的得分为: 平均用时计为0.00秒，无法评分",
+                      .grade = "  您的计算机运算性能评价为:"};
+  }
   const long double bar = std::nearbyintl(70.0L / a);
   const long double points = 350.0L / a;
   const long double fen = std::nearbyintl(points);

@@ -12,9 +12,10 @@ struct ScoreLines {
   std::string grade;  // "  您的计算机运算性能评价为:" with its grade text, if any
 };
 
-// The lines for the average `figure` ("0.81"), or nothing where this compiler has no 80-bit
-// long double (the extended precision that decides the rounding) or the figure is not
-// positive.
+// The lines for the average `figure` ("0.81"; "0.00" cannot be scored).  Nothing where
+// they cannot be worked out: this compiler has no 80-bit long double (the extended
+// precision that decides the rounding), or the figure is not a number of 0 or more, which
+// a caller must take for a failure.
 std::optional<ScoreLines> ExpectedScoreLines(const std::string& figure);
 
 }  // namespace testing_support

@@ -42,6 +42,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "e2e/farewell.h"
 #include "e2e/score_lines.h"
 #include "host/encoding.h"
@@ -340,10 +342,10 @@ TEST_F(WineSession, WizardTestRunSavedAndFarewell) {
   EXPECT_THAT(file_lines, testing::Contains(grade_line)) << file;
 
   // The score, bar and grade follow from the figure shown.
-  if (const auto expected = testing_support::ExpectedScoreLines(figure)) {
-    EXPECT_EQ(score_line, expected->score);
-    EXPECT_EQ(grade_line, expected->grade);
-  }
+  const auto expected = testing_support::ExpectedScoreLines(figure);
+  ASSERT_TRUE(expected) << "the score lines of " << figure << " cannot be worked out here";
+  EXPECT_EQ(score_line, expected->score);
+  EXPECT_EQ(grade_line, expected->grade);
 }
 
 // Ctrl-C while the program waits for an entry: its end steps run before Wine's own
@@ -382,6 +384,57 @@ TEST_F(WineSession, CtrlCLeavesNoScratchFolder) {
   EXPECT_EQ(p.standard_output(), "");
   EXPECT_EQ(scratch_folders(), std::vector<std::string>{});
   EXPECT_THAT(p.terminal().substr(before), testing::HasSubstr("\x1b]0;\x07"));
+}
+
+// Unattended: --run --cores 1 --json shows the test's lines on the console and writes one
+// result object on standard output, a line feed its only line end, whose figures are
+// those shown; no core count is stored, no result file written.
+TEST_F(WineSession, UnattendedRunWritesOneResultObject) {
+  folder_ = testing_support::MakeTempDir();
+  PtyProcess p({.program = QUORVEL_WINE,
+                .args = {exe_, "--run", "--cores", "1", "--json"},
+                .env = {"LC_ALL=C.UTF-8", "WINEDEBUG=-all"},
+                .cwd = folder_,
+                .rows = 25,
+                .raw = true});
+  ASSERT_EQ(p.Wait(300s), 0) << p.terminal();
+  const std::string out = p.standard_output();
+  ASSERT_TRUE(out.ends_with("\n")) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(out.find('\r'), std::string::npos) << out;
+  const auto r = nlohmann::ordered_json::parse(out);
+
+  EXPECT_EQ(r["cores"], 1);
+  ASSERT_EQ(r["runs"].size(), 10u);
+  for (const auto& run : r["runs"]) EXPECT_EQ(run["clock"], "time-of-day");
+  EXPECT_GE(r["machine"]["logical_processors"].get<int>(), 1);
+  // Wine's systeminfo writes an empty report: four empty lines for one core.
+  EXPECT_EQ(r["system"], nlohmann::ordered_json({"", "", "", ""}));
+  EXPECT_TRUE(r["result_file"].is_null());
+
+  // The figures as the console showed them.
+  char figure[16];
+  std::snprintf(figure, sizeof figure, "%.2f", r["average"].get<double>());
+  std::string shown = p.terminal();
+  EraseTitles(shown);
+  EraseAll(shown, kShow);  // Wine shows and hides the cursor around every write
+  EraseAll(shown, kHide);
+  EXPECT_THAT(shown, testing::HasSubstr(std::string(figure) + "秒"));
+  const auto expected = testing_support::ExpectedScoreLines(figure);
+  ASSERT_TRUE(expected) << "the score lines of " << figure << " cannot be worked out here";
+  if (r["score"].is_null()) {
+    EXPECT_EQ(std::string(figure), "0.00");
+  } else {
+    char score[32];
+    std::snprintf(score, sizeof score, " %.3f分", r["score"].get<double>());
+    EXPECT_TRUE(expected->score.ends_with(score)) << expected->score;
+    EXPECT_THAT(shown, testing::HasSubstr(score + 1));  // Wine may draw the blank as a move
+    EXPECT_EQ(expected->score, "  您的CPU的得分为:" + r["bar"].get<std::string>() + score);
+  }
+  EXPECT_EQ(r["grade"].is_null(), expected->grade == "  您的计算机运算性能评价为:");
+
+  EXPECT_FALSE(std::filesystem::exists(drive_c_ / "cputest.dat"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
 TEST_F(WineSession, AnEntryThatIsNoNumberStopsWithAReportOnStandardOutput) {

@@ -1,0 +1,6 @@
+namespace host {
+
+// A POSIX stream takes its bytes as they are.
+void SetBinaryStreams() {}
+
+}  // namespace host
