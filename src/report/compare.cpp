@@ -41,15 +41,15 @@ struct NotAResult {
   std::string what;
 };
 
-// The member `key` of `object`, which must be there.
-const json& Member(const json& object, std::string_view path, const char* key) {
+// The member `key` of `object` (named `prefix` + `key`), which must be there.
+const json& Member(const json& object, const std::string& prefix, const char* key) {
   const auto found = object.find(key);
-  if (found == object.end()) throw NotAResult{'"' + std::string(path) + key + "\" is missing"};
+  if (found == object.end()) throw NotAResult{'"' + prefix + key + "\" is missing"};
   return *found;
 }
 
-void Require(bool ok, std::string_view path, const char* key, std::string_view what) {
-  if (!ok) throw NotAResult{'"' + std::string(path) + key + "\" is not " + std::string(what)};
+void Require(bool ok, const std::string& name, std::string_view what) {
+  if (!ok) throw NotAResult{'"' + name + "\" is not " + std::string(what)};
 }
 
 // A whole number from `low` to `high`, written as one with or without a fraction of 0.
@@ -59,18 +59,14 @@ bool IsWhole(const json& value, double low, double high) {
   return x == std::floor(x) && x >= low && x <= high;
 }
 
-bool IsFigure(const json& value) {
-  return value.is_number() && value.get<double>() >= 0;
-}
-
-double Figure(const json& object, std::string_view path, const char* key) {
-  const json& value = Member(object, path, key);
-  Require(IsFigure(value), path, key, "a number of 0 or more");
+double Figure(const json& object, const std::string& prefix, const char* key) {
+  const json& value = Member(object, prefix, key);
+  Require(value.is_number() && value.get<double>() >= 0, prefix + key, "a number of 0 or more");
   return value.get<double>();
 }
 
-void String(const json& object, std::string_view path, const char* key) {
-  Require(Member(object, path, key).is_string(), path, key, "a string");
+void String(const json& object, const std::string& prefix, const char* key) {
+  Require(Member(object, prefix, key).is_string(), prefix + key, "a string");
 }
 
 // Checks that `object` is a result object as --json writes it, and adds its figures to
@@ -80,17 +76,17 @@ void Take(const json& object, Sample& sample) {
   String(object, "", "version");
   String(object, "", "started");
   const json& cores = Member(object, "", "cores");
-  Require(IsWhole(cores, 1, 65535), "", "cores", "a whole number from 1 to 65535");
+  Require(IsWhole(cores, 1, 65535), "cores", "a whole number from 1 to 65535");
 
   const json& runs = Member(object, "", "runs");
-  Require(runs.is_array() && runs.size() == kRunsPerTest, "", "runs", "a list of 10 runs");
+  Require(runs.is_array() && runs.size() == kRunsPerTest, "runs", "a list of 10 runs");
   std::vector<double> seconds;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    const std::string path = "runs[" + std::to_string(i) + "].";
-    Require(runs[i].is_object(), "", ("runs[" + std::to_string(i) + "]").c_str(), "an object");
-    seconds.push_back(Figure(runs[i], path, "seconds"));
-    const json& clock = Member(runs[i], path, "clock");
-    Require(clock == "time-of-day" || clock == "steady", path, "clock",
+    const std::string run = "runs[" + std::to_string(i) + "]";
+    Require(runs[i].is_object(), run, "an object");
+    seconds.push_back(Figure(runs[i], run + ".", "seconds"));
+    const json& clock = Member(runs[i], run + ".", "clock");
+    Require(clock == "time-of-day" || clock == "steady", run + ".clock",
             "\"time-of-day\" or \"steady\"");
   }
 
@@ -98,25 +94,24 @@ void Take(const json& object, Sample& sample) {
   const double score = Figure(object, "", "score");
   String(object, "", "bar");
   const json& grade = Member(object, "", "grade");
-  Require(grade.is_null() || IsWhole(grade, 1, 7), "", "grade",
-          "a whole number from 1 to 7 or null");
+  Require(grade.is_null() || IsWhole(grade, 1, 7), "grade", "a whole number from 1 to 7 or null");
   const json& stats = Member(object, "", "stats");
-  Require(stats.is_object(), "", "stats", "an object");
+  Require(stats.is_object(), "stats", "an object");
   for (const char* key : {"min", "median", "max", "mean", "stdev", "cv"}) {
     Figure(stats, "stats.", key);
   }
-  Require(Member(object, "", "disturbed").is_boolean(), "", "disturbed", "true or false");
+  Require(Member(object, "", "disturbed").is_boolean(), "disturbed", "true or false");
   const json& machine = Member(object, "", "machine");
-  Require(machine.is_object(), "", "machine", "an object");
+  Require(machine.is_object(), "machine", "an object");
   String(machine, "machine.", "processor");
-  Require(IsWhole(Member(machine, "machine.", "logical_processors"), 1, 1e9), "machine.",
-          "logical_processors", "a whole number of 1 or more");
+  Require(IsWhole(Member(machine, "machine.", "logical_processors"), 1, 1e9),
+          "machine.logical_processors", "a whole number of 1 or more");
   const json& system = Member(object, "", "system");
   Require(system.is_array() && std::all_of(system.begin(), system.end(),
                                            [](const json& line) { return line.is_string(); }),
-          "", "system", "a list of strings");
+          "system", "a list of strings");
   const json& result_file = Member(object, "", "result_file");
-  Require(result_file.is_null() || result_file.is_string(), "", "result_file", "a string or null");
+  Require(result_file.is_null() || result_file.is_string(), "result_file", "a string or null");
 
   if (sample.scores.empty()) {
     sample.processor = machine["processor"].get<std::string>();
