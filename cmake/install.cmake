@@ -34,6 +34,8 @@ if(WIN32)
   install(TARGETS quorvel RUNTIME DESTINATION .)
   configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  # The JSON Schema of the results that --json writes.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/result.schema.json DESTINATION .)
 else()
   install(TARGETS quorvel quorvel-cmd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (CPack's, `cmake --install --strip`) also drops the compilers'
@@ -82,6 +84,9 @@ else()
   quorvel_install_doc(packaging/debian/changelog ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The JSON Schema of the results that --json writes, left uncompressed for the tools that
+  # validate against it.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/result.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
   if(compressed_files)
     add_custom_target(quorvel_docs ALL DEPENDS ${compressed_files})
   endif()
