@@ -1,7 +1,7 @@
-// An in-memory host for tests: a console that records what is written and replays
-// scripted input lines, scripted clocks, pauses that take no time, recorded command
-// runs, a scratch folder of the test's choosing, and an error stop that throws instead
-// of ending the process.
+// An in-memory host for the tests and the fuzzers: a console that records what is
+// written and replays scripted input lines, scripted clocks, pauses that take no time,
+// recorded command runs, a scratch folder of the test's choosing, and an error stop that
+// throws instead of ending the process.
 #pragma once
 
 #include <deque>
