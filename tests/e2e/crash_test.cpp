@@ -67,8 +67,8 @@ class Place {
     fs::remove_all(root_, ignored);
   }
 
-  // From now on, runs the programs so that every run shows and saves the same figures
-  // (see fixed_report.h).
+  // From now on, runs the programs on the fixed report and the stepped clock
+  // (fixed_report.h): every run that reads that clock shows and saves the same figures.
   void FixFigures() {
     program_ = testing_support::PlaceProgramsWithFixedReport(root_ + "/bin");
     // Two appends: GCC 12 at -O3 takes ":" + string for an overlapping copy.

@@ -1,9 +1,10 @@
 // The real program in a terminal of its own, typed at as a person would, its screens
 // compared with the pictures in screens/posix.
 //
-// The session's screens are the same on every machine and in every run: the clock steps
-// by 0.75 s at every reading and the system-information report, the one part of the
-// screen that tells machines apart, is a fixed one (see fixed_report.h).
+// The session's screens hang neither on the machine nor on how long its runs really take:
+// the clock steps by 0.75 s at every reading and the system-information report, the one
+// part of the screen that tells machines apart, is a fixed one (see fixed_report.h).  The
+// session checks that quorvel read that clock, and fails, saying so, where it did not.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
