@@ -4,49 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
-#include <optional>
 #include <string>
 
-#include "host/host.h"
 #include "rt/console.h"
 #include "rt/number.h"
-
-namespace {
-
-struct Stopped {
-  int code;
-};
-
-// Console input from the fuzzer's bytes; everything else does nothing.
-class InputHost final : public host::Host {
- public:
-  std::deque<std::string> lines;
-  int Write(std::string_view) override { return 0; }
-  std::optional<std::string> ReadLine() override {
-    if (lines.empty()) return std::nullopt;
-    std::string line = std::move(lines.front());
-    lines.pop_front();
-    return line;
-  }
-  int ClearScreen() override { return 0; }
-  int SetTitle(std::string_view) override { return 0; }
-  void KeepTitle() override {}
-  host::TimeOfDay Now() override { return {}; }
-  std::int64_t SteadyMilliseconds() override { return 0; }
-  void Sleep(std::uint32_t) override {}
-  int Run(std::string_view, std::string_view) override { return 0; }
-  int ScratchFolder(std::string& folder) override {
-    folder.clear();
-    return 0;
-  }
-  [[noreturn]] void Stop(int code, std::span<const std::string>) override { throw Stopped{code}; }
-  void LockDrive() override {}
-  void UnlockDrive() override {}
-  bool IsHiddenOrSystem(std::string_view) override { return false; }
-};
-
-}  // namespace
+#include "support/fake_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -62,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The reads over lines of input.
-  InputHost host;
+  testing_support::HostScope scope;
+  testing_support::FakeHost& host = scope.host;
   for (std::size_t at = 0; at <= text.size();) {
     const auto end = text.find('\n', at);
-    host.lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    host.input.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
     if (end == std::string::npos) break;
     at = end + 1;
   }
-  host::UseHost(&host);
   try {
     for (int i = 0; i < 4; ++i) {
       if (i % 2 == 0) {
@@ -78,9 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)rt::ReadSigned();
       }
     }
-  } catch (const Stopped& stop) {
+  } catch (const testing_support::Stopped& stop) {
     if (stop.code != 106 && stop.code != 100) std::abort();
   }
-  host::UseHost(nullptr);
   return 0;
 }

@@ -16,9 +16,9 @@
 namespace quorvel {
 
 struct Score {
-  // False when `A` is 0: both halves of the average per core (whole seconds and
-  // hundredths, each rounded on its own) came out 0, and there is nothing to divide by.
-  // The other fields are then 0.
+  // False when `A` is 0: the average per core, the ten runs' whole time over ten times
+  // the cores in hundredths of a second, came out 0.00, and there is nothing to divide
+  // by.  The other fields are then 0.
   bool timed = false;
   // 70/A rounded (an exact half to the even neighbour); no "#" when 0 or less.
   std::int64_t bar = 0;

@@ -1,10 +1,10 @@
 // Every error number the program uses, named once.
 //
-// Below 100 they are the host's own numbers for a failed file or console call, in
-// Windows terms, which every host reports (src/host/posix maps errno values onto them);
-// from 100 on they are the run-time's codes for a failure of the program itself.  The
-// run-time error stop (rt/runerror.h) ends the program with one of them as the exit
-// status.
+// The host's numbers are its own for a failed file or console call, in Windows terms,
+// which every host reports (src/host/posix maps errno values onto them): below 100 but
+// for the disk-full number, 112, which no run-time code takes.  The run-time's codes,
+// from 100 on, are for a failure of the program itself.  The run-time error stop
+// (rt/runerror.h) ends the program with one of them as the exit status.
 #pragma once
 
 namespace host {

@@ -6,10 +6,16 @@
 // asked to by the user or the system: Ctrl-C, a termination request, a closed terminal
 // or console window), the host removes the scratch folder and the new file of a rewrite
 // under way, and gives the window title back.  A host reports a failure as an error number
-// (host/codes.h); the runtime decides what follows.  The real hosts live in
-// src/host/posix and src/host/windows; tests install an in-memory host with a scripted
-// clock and an instant delay.  Files are reached through host/file.h, whose
-// implementation is chosen per host at build time.
+// (host/codes.h); the runtime decides what follows.  Files are reached through
+// host/file.h.
+//
+// How a host is chosen: every build has one system host, the POSIX one (src/host/posix)
+// or the Windows one (src/host/windows), as CMake targets the build.  The quorvel_host
+// target compiles that folder's sources alone, among them its SystemHost and its half of
+// File (host/file.h), and puts that folder's native/ on the include path, so that
+// "native_handle.h" (the handle a File holds) is that host's.  Current() gives the
+// system host unless UseHost installed another: the unit tests and fuzzers install an
+// in-memory host (tests/support/fake_host.h) with a scripted console and clocks.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +66,7 @@ class Host {
   // kNotEnoughMemory where the interpreter could not be started for lack of memory; its
   // other failures, and what it returned, are not reported, and where no scratch folder
   // can be made nothing runs.
-  virtual int Run(std::string_view program, std::string_view arguments) = 0;
+  virtual int RunInterpreter(std::string_view program, std::string_view arguments) = 0;
   // The program's own scratch folder, where the files it hands the command interpreter
   // lie: made on first use where only the user may write, one for every running
   // program, made again where it was removed meanwhile, and removed with what it holds

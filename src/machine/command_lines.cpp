@@ -12,7 +12,8 @@ std::string InScratch(std::string_view file) {
 }
 
 void Exec(std::string_view arguments) {
-  if (const int err = host::Current().Run(kInterpreter, arguments); err != 0) rt::RunError(err);
+  const int err = host::Current().RunInterpreter(kInterpreter, arguments);
+  if (err != 0) rt::RunError(err);
 }
 
 }  // namespace quorvel

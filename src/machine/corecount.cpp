@@ -18,6 +18,9 @@ namespace {
 // How long the message that the new count is stored stands before the menu comes back.
 constexpr std::uint32_t kNewCountPause = 1500;
 
+// The probe appends its mark to the core-count file by that file's name.
+static_assert(CommandOn(txt::PROBE_APPEND, "@echo @ >>", kCoreCountFile));
+
 // The count the core-count file holds: the decimal number that begins its first line.
 // A file that begins with "@" (the probe's mark) or with anything but a digit, or whose
 // number is too large for a count, holds none.  The whole run of digits is read: "16"

@@ -9,7 +9,7 @@ void ResetState() {
   CHOICE = 0;
   SYSMSGNUM = 0;
   SYS.clear();
-  SYSMSG.Clear(12);
+  SYSMSG.Clear(kSystemLinesAtStart);
   TIMECLASS = 0;
   TIME.Fill(0);
   TIME1.Fill(0);

@@ -5,6 +5,7 @@
 // comes after main has put the heap-overflow stop in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,8 @@ inline constexpr std::int32_t kWorkloadRoom = 10000;
 // The system-information lines besides one per processor: the processor count before
 // them and the two memory lines after.
 inline constexpr std::int32_t kLinesBesideProcessors = 3;
+// The room SYSMSG has at program start, before any capture.
+inline constexpr std::size_t kSystemLinesAtStart = 12;
 
 // Workload size; TEST sets it to kWorkloadSize.
 inline constinit std::int32_t N = 0;
@@ -37,7 +40,7 @@ inline constinit std::uint16_t SYSMSGNUM = 0;
 inline std::string SYS;
 // Captured system-information lines, indexed from 1.  After every START it holds at
 // least HE + kLinesBesideProcessors of them (those the capture did not fill are empty).
-inline constinit rt::List<std::string> SYSMSG{12};
+inline constinit rt::List<std::string> SYSMSG{kSystemLinesAtStart};
 // Average time per core of the last test, in seconds.
 inline constinit double TIMECLASS = 0;
 // The timed runs of a test.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/fixed_report.h"
+#include "e2e/shown.h"
 #include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "support/pty_process.h"
@@ -27,16 +28,17 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
 using testing_support::ReadBytes;
+using testing_support::Shown;
 using testing_support::WriteBytes;
 
 constexpr unsigned kHS = posix::kHidden | posix::kSystem;
-const std::string kMenuPrompt = "  请输入选项：";
-const std::string kCoresPrompt = "请输入您的CPU核心数量：";
-const std::string kCoresAgainPrompt = "请再次输入您的CPU核心数量：";
-const std::string kSavePrompt = "  您是否需要保存测试结果(y:是  n:否)：";
-const std::string kPressEnter = "  请按回车键继续...";
-const std::string kWizard = "系统初始化向导...";
-const std::string kResultName = " CPU运算速度-测试结果.txt";
+const std::string kMenuPrompt = Shown(txt::MENU_PROMPT);
+const std::string kCoresPrompt = Shown(txt::PROMPT_CORES);
+const std::string kCoresAgainPrompt = Shown(txt::PROMPT_CORES_AGAIN);
+const std::string kSavePrompt = Shown(txt::SAVE_PROMPT);
+const std::string kPressEnter = Shown(txt::PRESS_ENTER);
+const std::string kWizard = Shown(txt::WIZARD_HEAD);
+const std::string kResultName = Shown(txt::RESULT_FILE);
 const std::string kOldResult = "an earlier result\r\n";
 
 struct Step {
@@ -65,8 +67,8 @@ class Place {
     fs::remove_all(root_, ignored);
   }
 
-  // From now on, runs the programs so that every run shows and saves the same figures
-  // (see fixed_report.h).
+  // From now on, runs the programs on the fixed report and the stepped clock
+  // (fixed_report.h): every run that reads that clock shows and saves the same figures.
   void FixFigures() {
     program_ = testing_support::PlaceProgramsWithFixedReport(root_ + "/bin");
     // Two appends: GCC 12 at -O3 takes ":" + string for an overlapping copy.
@@ -357,7 +359,7 @@ GTEST_TEST(Crash, ABatchFileWhoseReadFailsPartWayRunsNoLine) {
   fs::remove(drive + "/ran.txt");
   EXPECT_EQ(run(second, terminal), 1) << terminal;
   EXPECT_EQ(ReadBytes(root + "/log"), batch_read);
-  EXPECT_THAT(terminal, testing::HasSubstr("系统无法从指定的设备上读取。"));
+  EXPECT_THAT(terminal, testing::HasSubstr(Shown(txt::CMD_READ_FAULT)));
   EXPECT_FALSE(fs::exists(drive + "/ran.txt"));
   fs::remove_all(root);
 }

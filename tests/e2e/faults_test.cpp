@@ -29,6 +29,7 @@
 #include <system_error>
 #include <vector>
 
+#include "e2e/shown.h"
 #include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "support/fake_host.h"
@@ -44,6 +45,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::Gbk;
 using testing_support::PtyProcess;
+using testing_support::Shown;
 
 constexpr unsigned kHS = posix::kHidden | posix::kSystem;
 // Ctrl-D at the start of a line: the terminal ends standard input.
@@ -205,23 +207,22 @@ std::ostream& operator<<(std::ostream& os, const Row& row) {
 
 // --- what the program writes and shows ----------------------------------------------
 
-const std::string kProbeBatch = "@echo off\r\n@echo @ >>c:\\cputest.dat\r\n";
+const std::string kProbeBatch =
+    std::string(txt::BAT_ECHO_OFF) + "\r\n" + std::string(txt::PROBE_APPEND) + "\r\n";
 const std::string kTitleSet =
     testing_support::WithVersion("\x1b]0;Quorvel -- quorvel v@QUORVEL_VERSION@");
-const std::string kBannerTop =
-    "       ************************************************************";
-const std::string kBannerMaker = testing_support::WithVersion(
-    "       *               制作：BY QUIRN      版本：v@QUORVEL_VERSION@             *");
-const std::string kWizard = "系统初始化向导...";
-const std::string kCoresPrompt = "请输入您的CPU核心数量：";
-const std::string kCoresAgainPrompt = "请再次输入您的CPU核心数量：";
-const std::string kMenuPrompt = "  请输入选项：";
-const std::string kMenuHead = "选项：";
-const std::string kSavePrompt = "  您是否需要保存测试结果(y:是  n:否)：";
-const std::string kSaveRetry = "您的输入有误，请重新输入：";
-const std::string kSaving = "  正在生成测试结果到本程序目录,请稍后...";
-const std::string kPressEnter = "  请按回车键继续...";
-const std::string kResultName = " CPU运算速度-测试结果.txt";  // on disk in UTF-8
+const std::string kBannerTop = Shown(txt::BOX_STARS);
+const std::string kBannerMaker = Shown(txt::BOX_MAKER);
+const std::string kWizard = Shown(txt::WIZARD_HEAD);
+const std::string kCoresPrompt = Shown(txt::PROMPT_CORES);
+const std::string kCoresAgainPrompt = Shown(txt::PROMPT_CORES_AGAIN);
+const std::string kMenuPrompt = Shown(txt::MENU_PROMPT);
+const std::string kMenuHead = Shown(txt::MENU_HEAD);
+const std::string kSavePrompt = Shown(txt::SAVE_PROMPT);
+const std::string kSaveRetry = Shown(txt::SAVE_RETRY);
+const std::string kSaving = Shown(txt::SAVING);
+const std::string kPressEnter = Shown(txt::PRESS_ENTER);
+const std::string kResultName = Shown(txt::RESULT_FILE);  // on disk in UTF-8
 
 const Listing kStoredCount = {{"cputest.dat", {"1\r\n", kHS}}};
 

@@ -1,7 +1,8 @@
-// The programs set up so that a run shows and saves the same figures on every machine:
-// the system-information report is a fixed one (screens/systeminfo_report.txt), and the
-// clock steps by 0.75 s at every reading (clock_shim.cpp, preloaded), so that each test
-// run takes 0.75 s.
+// The programs set up so that the figures a run shows and saves hang neither on the
+// machine nor on how long its test runs really take: the system-information report is a
+// fixed one (screens/systeminfo_report.txt), and the clock steps by 0.75 s at every
+// reading (clock_shim.cpp, preloaded), so that each test run takes 0.75 s.  That holds
+// only where quorvel reads that clock: a test checks it with RanOnTheSteppedClock.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "e2e/shown.h"
 #include "support/environment.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
@@ -15,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
+using testing_support::Shown;
 
 GTEST_TEST(Installed, FirstRunToTheMenuAndOut) {
   const auto exe = testing_support::GetEnv("QUORVEL_INSTALLED_EXE");
@@ -25,16 +28,16 @@ GTEST_TEST(Installed, FirstRunToTheMenuAndOut) {
                 .env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "LC_ALL=C.UTF-8"},
                 .cwd = here});
 
-  ASSERT_TRUE(p.WaitFor("系统初始化向导...", 10s)) << p.terminal();
-  for (const char* prompt : {"请输入您的CPU核心数量：", "请再次输入您的CPU核心数量："}) {
-    ASSERT_TRUE(p.WaitFor(prompt, 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::WIZARD_HEAD), 10s)) << p.terminal();
+  for (const std::string_view prompt : {txt::PROMPT_CORES, txt::PROMPT_CORES_AGAIN}) {
+    ASSERT_TRUE(p.WaitFor(Shown(prompt), 10s)) << p.terminal();
     p.Type("2\r");
   }
-  ASSERT_TRUE(p.WaitFor("系统初始化完成。", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::WIZARD_DONE), 10s)) << p.terminal();
   // The report of the installed quorvel-cmd gave the processor line.
-  ASSERT_TRUE(p.WaitFor("安装了", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("选项：", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::SI_PROCESSORS_PRE), 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::MENU_HEAD), 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::MENU_PROMPT), 10s)) << p.terminal();
   p.Type("2\r");
   EXPECT_EQ(p.Wait(120s), 0) << p.terminal();
   EXPECT_EQ(p.standard_output(), "");

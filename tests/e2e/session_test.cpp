@@ -1,9 +1,10 @@
 // The real program in a terminal of its own, typed at as a person would, its screens
 // compared with the pictures in screens/posix.
 //
-// The session's screens are the same on every machine and in every run: the clock steps
-// by 0.75 s at every reading and the system-information report, the one part of the
-// screen that tells machines apart, is a fixed one (see fixed_report.h).
+// The session's screens hang neither on the machine nor on how long its runs really take:
+// the clock steps by 0.75 s at every reading and the system-information report, the one
+// part of the screen that tells machines apart, is a fixed one (see fixed_report.h).  The
+// session checks that quorvel read that clock, and fails, saying so, where it did not.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "e2e/farewell.h"
 #include "e2e/fixed_report.h"
+#include "e2e/shown.h"
 #include "host/codes.h"
 #include "host/encoding.h"
 #include "support/environment.h"
@@ -27,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::PtyProcess;
 using testing_support::Screen;
+using testing_support::Shown;
 namespace fs = std::filesystem;
 
 const fs::path kPictures = fs::path(QUORVEL_SCREENS_DIR) / "posix";
@@ -45,13 +48,13 @@ std::vector<std::string> LinesBetween(const std::string& text, std::string_view 
   return lines;
 }
 
-const char kBoxTop[] = "       ************************************************************";
+const std::string kBoxTop = Shown(txt::BOX_STARS);
 
 // Answers both prompts for the core count with `count`.
 void EnterCoreCount(PtyProcess& p, const std::string& count) {
-  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::PROMPT_CORES), 10s)) << p.terminal();
   p.Type(count + "\r");
-  ASSERT_TRUE(p.WaitFor("请再次输入您的CPU核心数量：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::PROMPT_CORES_AGAIN), 10s)) << p.terminal();
   p.Type(count + "\r");
 }
 
@@ -114,10 +117,10 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
 
   ASSERT_TRUE(p.WaitFor(kBoxTop, 10s)) << p.terminal();
   // a fresh drive C: the first-run wizard asks for the core count twice
-  ASSERT_TRUE(p.WaitFor("系统初始化向导...", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::WIZARD_HEAD), 10s)) << p.terminal();
   ASSERT_NO_FATAL_FAILURE(EnterCoreCount(p, "1"));
-  ASSERT_TRUE(p.WaitFor("系统初始化完成。", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::WIZARD_DONE), 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::MENU_PROMPT), 10s)) << p.terminal();
   Look(s, p, fed);
   EXPECT_TRUE(ShowsPicture(s, kPictures, "wizard"));
   EXPECT_FALSE(fs::exists(home + "/set.bat"));
@@ -136,16 +139,18 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
 
   p.Type("1\r");
   for (int run = 1; run <= 10; ++run) {
-    ASSERT_TRUE(p.WaitFor("正在进行第" + std::to_string(run) + "次测试", 120s)) << p.terminal();
+    ASSERT_TRUE(
+        p.WaitFor(Shown(txt::TEST_RUN_PRE) + std::to_string(run) + Shown(txt::TEST_RUN_POST), 120s))
+        << p.terminal();
   }
-  ASSERT_TRUE(p.WaitFor("您是否需要保存测试结果(y:是  n:否)：", 120s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::SAVE_PROMPT), 120s)) << p.terminal();
   ASSERT_TRUE(testing_support::RanOnTheSteppedClock(clock_proof));
   Look(s, p, fed);
   EXPECT_TRUE(ShowsPicture(s, kPictures, "test_run"));
   const std::string screen = p.terminal();
 
   p.Type("y\r");
-  ASSERT_TRUE(p.WaitFor("请按回车键继续...", 60s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::PRESS_ENTER), 60s)) << p.terminal();
   // And the line end written with it, which the terminal may hand over apart: its CR
   // first, its LF (a CR LF of the terminal's) later.
   ASSERT_TRUE(p.WaitFor("\n", 10s)) << p.terminal();
@@ -153,7 +158,7 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   EXPECT_TRUE(ShowsPicture(s, kPictures, "saved"));
 
   p.Type("\r");
-  ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::MENU_PROMPT), 10s)) << p.terminal();
   Look(s, p, fed);
   EXPECT_TRUE(ShowsPicture(s, kPictures, "start"));
 
@@ -163,8 +168,8 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));
   p.Type("3\r");
   ASSERT_NO_FATAL_FAILURE(EnterCoreCount(p, "2"));
-  ASSERT_TRUE(p.WaitFor("重设CPU核数完成。", 10s)) << p.terminal();
-  ASSERT_TRUE(p.WaitFor("  请输入选项：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::SETCPU_DONE), 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::MENU_PROMPT), 10s)) << p.terminal();
   EXPECT_EQ(testing_support::ReadBytes(dat), "2\r\n");
   EXPECT_THAT(CoreCountAttributes(home), testing::HasSubstr(hidden_system));
 
@@ -176,22 +181,23 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   EXPECT_FALSE(fs::exists(place));
 
   // What the screen showed, from the average to the save prompt.
-  const auto shown = LinesBetween(screen, "  您的CPU平均用时为：", "  您是否需要保存");
+  const auto shown = LinesBetween(screen, Shown(txt::AVG_LABEL), Shown(txt::SAVE_PROMPT));
   ASSERT_GE(shown.size(), 6u) << screen;
-  const std::string average_prefix = "  您的CPU平均用时为：  ";
-  ASSERT_TRUE(shown[0].starts_with(average_prefix) && shown[0].ends_with("秒")) << shown[0];
-  const std::string figure =
-      shown[0].substr(average_prefix.size(), shown[0].size() - average_prefix.size() - 3);
+  const std::string average_prefix = Shown(txt::AVG_LABEL) + "  ";
+  const std::string seconds = Shown(txt::SECONDS);
+  ASSERT_TRUE(shown[0].starts_with(average_prefix) && shown[0].ends_with(seconds)) << shown[0];
+  const std::string figure = shown[0].substr(
+      average_prefix.size(), shown[0].size() - average_prefix.size() - seconds.size());
   const std::string& score_line = shown[1];
   const std::string& grade_line = shown[5];
 
   // The file holds the same figures, in GBK with CR LF.
   const std::string file =
-      host::GbkToUtf8(testing_support::ReadBytes(home + "/ CPU运算速度-测试结果.txt"));
-  const std::string no_grade = grade_line == "  您的计算机运算性能评价为:" ? "" : "\r\n";
-  EXPECT_NE(file.find("\r\n  您的CPU平均用时为：" + figure + "秒\r\n" + score_line +
-                      "\r\n\r\n  计算机性能评价共分为7个等级，其中1级为最好，7级为最差。\r\n\r\n" +
-                      grade_line + "\r\n" + no_grade + std::string(85, '*') + "\r\n"),
+      host::GbkToUtf8(testing_support::ReadBytes(home + "/" + Shown(txt::RESULT_FILE)));
+  const std::string no_grade = grade_line == Shown(txt::GRADE_LABEL) ? "" : "\r\n";
+  EXPECT_NE(file.find("\r\n" + Shown(txt::AVG_LABEL) + figure + seconds + "\r\n" + score_line +
+                      "\r\n\r\n" + Shown(txt::GRADE_INFO) + "\r\n\r\n" + grade_line + "\r\n" +
+                      no_grade + Shown(txt::STAR_LINE) + "\r\n"),
             std::string::npos)
       << "screen:\n"
       << screen << "\nfile:\n"
@@ -200,8 +206,9 @@ GTEST_TEST(Session, WizardTestRunSavedResetAndFarewell) {
   // Each run took 0.75 s on the stepped clock: 350 / 0.75 points, a bar of 70 / 0.75
   // rounded, and the best grade.
   EXPECT_EQ(figure, "0.75");
-  EXPECT_EQ(score_line, "  您的CPU的得分为:" + std::string(93, '#') + " 466.667分");
-  EXPECT_EQ(grade_line, "  您的计算机运算性能评价为: 1级：极好 o(≧v≦)o~~好棒");
+  EXPECT_EQ(score_line,
+            Shown(txt::SCORE_LABEL) + std::string(93, '#') + " 466.667" + Shown(txt::POINTS));
+  EXPECT_EQ(grade_line, Shown(txt::GRADE_LABEL) + Shown(txt::GRADE_1));
 }
 
 // The texts reach the terminal in GBK where the locale names a GB character set, also
@@ -221,7 +228,7 @@ GTEST_TEST(Session, TheLocaleNamesTheTerminalsCharacterSet) {
       {{"LC_ALL=", "LC_CTYPE=xx_XX.UTF-8", "LANG=zh_CN.GBK"}, false},
       {{"LC_ALL=zh_CN"}, false},
   };
-  const std::string wizard = "系统初始化向导...";
+  const std::string wizard = Shown(txt::WIZARD_HEAD);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.env));
     const std::string home = testing_support::MakeTempDir();
@@ -232,7 +239,7 @@ GTEST_TEST(Session, TheLocaleNamesTheTerminalsCharacterSet) {
                   .cwd = home,
                   .close_stdin = true});
     EXPECT_EQ(p.Wait(10s), host::kInputEnded) << p.terminal();
-    const std::string shown = c.gbk ? host::Utf8ToGbk(wizard) : wizard;
+    const std::string shown = c.gbk ? std::string(txt::WIZARD_HEAD) : wizard;
     EXPECT_NE(p.terminal().find(shown), std::string::npos) << p.terminal();
     fs::remove_all(home);
   }
@@ -243,7 +250,7 @@ GTEST_TEST(Session, ABadEntryReportsOnStandardOutput) {
   PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
                 .env = {"HOME=" + home, "XDG_DATA_HOME="},
                 .cwd = home});
-  ASSERT_TRUE(p.WaitFor("请输入您的CPU核心数量：", 10s)) << p.terminal();
+  ASSERT_TRUE(p.WaitFor(Shown(txt::PROMPT_CORES), 10s)) << p.terminal();
   p.Type("1a\r");
   EXPECT_EQ(p.Wait(10s), 106);
   // WIZARD, where it stopped, then CORECOUNT, START and main.

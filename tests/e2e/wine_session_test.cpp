@@ -58,6 +58,11 @@ using namespace std::chrono_literals;
 using testing_support::PtyProcess;
 using testing_support::Screen;
 
+// The pictures' window titles look garbled, and are meant to: the title is set by the
+// title batch (set.bat, GBK bytes) through Wine's cmd.exe, which reads a batch file in the
+// console's code page, 437 in the English Wine prefix the tests run in, so that each GBK
+// byte of "制作：" and "版本：" becomes a code page 437 character (a Chinese Windows reads
+// the batch in code page 936 and shows the title right).  The pictures pin what Wine shows.
 const std::filesystem::path kPictures = std::filesystem::path(QUORVEL_SCREENS_DIR) / "wine";
 
 // How long a wait for the screen may take.  Wine is slow at times: on a new prefix its

@@ -56,7 +56,7 @@ void FakeHost::Sleep(std::uint32_t milliseconds) {
   sleeps.push_back(milliseconds);
 }
 
-int FakeHost::Run(std::string_view program, std::string_view arguments) {
+int FakeHost::RunInterpreter(std::string_view program, std::string_view arguments) {
   runs.push_back(std::string(program) + "|" + std::string(arguments));
   if (on_run) on_run(program, arguments);
   return 0;
@@ -89,9 +89,11 @@ bool FakeHost::IsHiddenOrSystem(std::string_view name) {
 void FakeHost::UseRealInterpreter() {
   real_scratch_ = true;
   on_run = [](std::string_view program, std::string_view arguments) {
-    host::SystemHost().Run(program, arguments);
+    host::SystemHost().RunInterpreter(program, arguments);
   };
-  hidden_or_system = [](std::string_view name) { return host::SystemHost().IsHiddenOrSystem(name); };
+  hidden_or_system = [](std::string_view name) {
+    return host::SystemHost().IsHiddenOrSystem(name);
+  };
 }
 
 std::string FakeHost::Screen() const {

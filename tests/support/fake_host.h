@@ -1,7 +1,7 @@
-// An in-memory host for tests: a console that records what is written and replays
-// scripted input lines, scripted clocks, pauses that take no time, recorded command
-// runs, a scratch folder of the test's choosing, and an error stop that throws instead
-// of ending the process.
+// An in-memory host for the tests and the fuzzers: a console that records what is
+// written and replays scripted input lines, scripted clocks, pauses that take no time,
+// recorded command runs, a scratch folder of the test's choosing, and an error stop that
+// throws instead of ending the process.
 #pragma once
 
 #include <deque>
@@ -62,7 +62,7 @@ class FakeHost : public host::Host {
   host::TimeOfDay Now() override;
   std::int64_t SteadyMilliseconds() override;
   void Sleep(std::uint32_t milliseconds) override;
-  int Run(std::string_view program, std::string_view arguments) override;
+  int RunInterpreter(std::string_view program, std::string_view arguments) override;
   int ScratchFolder(std::string& folder) override;
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override;
   // Like the system's lock within one instance: taking it while held is a fault.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace testing_support {
 
@@ -20,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 PtyProcess::PtyProcess(const PtyOptions& options) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  posix::Fd read_end(pipe_fds[0]);
+  posix::Fd write_end(pipe_fds[1]);  // the program's; closed here once it has its copy
   winsize size{};
   size.ws_row = options.rows;
   size.ws_col = options.cols;
@@ -30,12 +33,13 @@ PtyProcess::PtyProcess(const PtyOptions& options) {
     mode.c_lflag |= ICANON | ECHO;
     initial = &mode;
   }
-  pid_ = forkpty(&master_, nullptr, initial, &size);
+  int master = -1;
+  pid_ = forkpty(&master, nullptr, initial, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty");
   if (pid_ == 0) {
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
+    dup2(write_end.get(), STDOUT_FILENO);
+    read_end.close();
+    write_end.close();
     for (const auto& setting : options.env) putenv(strdup(setting.c_str()));
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     if (options.close_stdin) close(STDIN_FILENO);
@@ -48,8 +52,8 @@ PtyProcess::PtyProcess(const PtyOptions& options) {
     execv(options.program.c_str(), argv.data());
     _exit(127);
   }
-  close(pipe_fds[1]);
-  stdout_pipe_ = pipe_fds[0];
+  master_.reset(master);
+  stdout_pipe_ = std::move(read_end);
 }
 
 PtyProcess::~PtyProcess() {
@@ -57,13 +61,11 @@ PtyProcess::~PtyProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  if (master_ >= 0) close(master_);
-  if (stdout_pipe_ >= 0) close(stdout_pipe_);
 }
 
 void PtyProcess::Type(std::string_view keys) {
   while (!keys.empty()) {
-    const ssize_t n = write(master_, keys.data(), keys.size());
+    const ssize_t n = write(master_.get(), keys.data(), keys.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
@@ -73,11 +75,11 @@ void PtyProcess::Type(std::string_view keys) {
 }
 
 bool PtyProcess::Pump(std::chrono::milliseconds timeout) {
-  pollfd fds[1] = {{master_, POLLIN, 0}};
+  pollfd fds[1] = {{master_.get(), POLLIN, 0}};
   const int ready = poll(fds, 1, static_cast<int>(timeout.count()));
   if (ready <= 0) return ready == 0;
   char buffer[4096];
-  const ssize_t n = read(master_, buffer, sizeof buffer);
+  const ssize_t n = read(master_.get(), buffer, sizeof buffer);
   if (n <= 0) return false;  // EIO: the program and its children have closed the terminal
   terminal_.append(buffer, static_cast<std::size_t>(n));
   return true;
@@ -112,7 +114,7 @@ bool PtyProcess::WaitForRawInput(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     termios mode{};
-    if (tcgetattr(master_, &mode) != 0) return false;
+    if (tcgetattr(master_.get(), &mode) != 0) return false;
     if ((mode.c_lflag & ICANON) == 0) return true;
     if (Clock::now() > deadline) return false;
     if (!Pump(std::chrono::milliseconds(20))) return false;
@@ -133,7 +135,7 @@ int PtyProcess::Wait(std::chrono::milliseconds timeout) {
   while (Pump(std::chrono::milliseconds(0))) {
   }
   char buffer[4096];
-  for (ssize_t n; (n = read(stdout_pipe_, buffer, sizeof buffer)) > 0;) {
+  for (ssize_t n; (n = read(stdout_pipe_.get(), buffer, sizeof buffer)) > 0;) {
     stdout_.append(buffer, static_cast<std::size_t>(n));
   }
   if (WIFSIGNALED(status_)) return KilledBy(WTERMSIG(status_));

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/posix/fd.h"
+
 namespace testing_support {
 
 struct PtyOptions {
@@ -68,8 +70,8 @@ class PtyProcess {
  private:
   bool Pump(std::chrono::milliseconds timeout);  // reads what is there; false at end
   pid_t pid_ = -1;
-  int master_ = -1;
-  int stdout_pipe_ = -1;
+  posix::Fd master_;
+  posix::Fd stdout_pipe_;
   std::string terminal_;
   std::size_t seen_ = 0;
   std::string stdout_;

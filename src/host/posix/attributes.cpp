@@ -160,7 +160,7 @@ bool IsReadOnly(const Location& where) {
     return !S_ISDIR(st.st_mode) && (st.st_mode & kWriteBits) == 0;
   }
   if (errno != ENOENT) return false;
-  return fstatat(where.dir(), FolderOf(where.path).c_str(), &st, 0) == 0 &&
+  return fstatat(where.dir(), (FolderPart(where.path) + ".").c_str(), &st, 0) == 0 &&
          (st.st_mode & kWriteBits) == 0;
 }
 

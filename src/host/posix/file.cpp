@@ -21,6 +21,7 @@
 #include "host/codes.h"
 #include "host/posix/attributes.h"
 #include "host/posix/fd.h"
+#include "host/posix/open_dir.h"
 #include "host/posix/paths.h"
 #include "host/posix/signals.h"
 
@@ -108,7 +109,7 @@ int FollowLinks(Location& where, Purpose purpose) {
       return 0;
     }
     const std::string folder = posix::FolderPart(where.path);
-    if (ProtectedLink(where.With(posix::FolderOf(where.path)), st)) return EACCES;
+    if (ProtectedLink(where.With(folder + "."), st)) return EACCES;
     std::string target(kMaxLinkTarget, '\0');
     const ssize_t n = readlinkat(where.dir(), where.path.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return EACCES;
@@ -319,16 +320,12 @@ int File::Append(std::string_view name, File& out) {
 void File::RemoveLeftovers(std::string_view name) {
   Location where;
   if (posix::HostLocation(name, where) != 0) return;
-  const std::string base = TempBase(where.path.substr(posix::FolderPart(where.path).size()));
-  const int folder =
-      openat(where.dir(), posix::FolderOf(where.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(folder), closedir);
-  if (!dir) {
-    ::close(folder);
-    return;
-  }
-  while (const dirent* entry = readdir(dir.get())) {
+  const std::string folder_part = posix::FolderPart(where.path);
+  const std::string base = TempBase(where.path.substr(folder_part.size()));
+  posix::OpenDir dir(where.dir(), (folder_part + ".").c_str());
+  if (!dir) return;
+  const int folder = dir.fd();
+  while (const dirent* entry = dir.Next()) {
     if (!IsTempOf(entry->d_name, base)) continue;
     // Opened to be locked: for reading, or for writing where its mode allows only that.
     const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;

@@ -265,7 +265,7 @@ class PosixHost final : public host::Host {
   // environment absolute (ChildEnvironment).  A child that cannot be started is not
   // reported, unless memory was short (ENOMEM); where this executable's folder cannot be
   // told, or no scratch folder can be made, none is started.
-  int Run(std::string_view, std::string_view arguments) override {
+  int RunInterpreter(std::string_view, std::string_view arguments) override {
     if (!interpreter_) {
       const std::string folder = ExecutableFolder();
       interpreter_ = folder.empty() ? "" : folder + "quorvel-cmd";

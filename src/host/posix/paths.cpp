@@ -149,11 +149,6 @@ std::string FolderPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string FolderOf(const std::string& path) {
-  std::string folder = FolderPart(path);
-  return folder.empty() ? "." : folder;
-}
-
 int WindowsError(int err, const std::string& path) {
   return WindowsError(err, Location{nullptr, path});
 }
@@ -161,7 +156,8 @@ int WindowsError(int err, const std::string& path) {
 int WindowsError(int err, const Location& where) {
   switch (err) {
     case ENOENT:
-      return FolderThere(where.With(FolderOf(where.path))) ? host::kFileNotFound : host::kPathNotFound;
+      return FolderThere(where.With(FolderPart(where.path) + ".")) ? host::kFileNotFound
+                                                                   : host::kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
       return host::kPathNotFound;

@@ -39,9 +39,8 @@ int HostLocation(std::string_view name, Location& where);
 // The same for a name outside the scratch folder, as a path from the current folder;
 // a scratch name has none (3).
 int HostPath(std::string_view name, std::string& path);
-// The folder that holds `path`, with its trailing slash; "." for a bare name.
-std::string FolderOf(const std::string& path);
-// `path` up to and including its last slash; empty for a bare name.
+// `path` up to and including its last slash; empty for a bare name.  FolderPart(path)
+// + "." names the folder that holds `path` for the system's calls: "." for a bare name.
 std::string FolderPart(const std::string& path);
 // The Windows error number for a failed call on `where` with `err` (an errno value):
 // 2 not found, 3 a missing folder, 5 permission denied or a folder where a file should be.

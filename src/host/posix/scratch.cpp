@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/posix/open_dir.h"
 #include "host/posix/paths.h"
 #include "host/posix/signals.h"
 
@@ -179,14 +180,9 @@ int OpenPlace(const Place& p, Fd& parent, Fd& out) {
 // Removes the folders of the pattern in `place` that carry no lock: what instances that
 // could not clean up left.  For the holder of the place's lock.
 void Sweep(int place) {
-  const int own = openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(own), closedir);
-  if (!dir) {
-    close(own);
-    return;
-  }
-  while (const dirent* entry = readdir(dir.get())) {
+  OpenDir dir(place, ".");  // a descriptor of its own, which the stream may move on
+  if (!dir) return;
+  while (const dirent* entry = dir.Next()) {
     if (!IsScratchName(entry->d_name)) continue;
     const Fd folder(openat(place, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;

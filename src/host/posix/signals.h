@@ -16,6 +16,8 @@
 
 #include <signal.h>
 
+#include "host/end_steps.h"
+
 namespace posix {
 
 // SIGPIPE and SIGXFSZ.
@@ -26,14 +28,7 @@ void IgnoreWriteSignals();
 // SIGINT, SIGTERM and SIGHUP.
 sigset_t EndSignals();
 
-// The end steps, in the order they run.
-enum class EndStep {
-  kChild,     // the interpreter still running is ended and waited for
-  kRewrites,  // unfinished new files of rewrites are removed
-  kScratch,   // the scratch folder is removed with what it holds
-  kTitle,     // the window title is given back
-  kCount,
-};
+using host::EndStep;  // the end steps, in the order they run
 // Sets the function run for `step`: called with the signal that ends the program, or 0
 // at the error stop and the normal end.  It may run in a signal handler, at any moment
 // the program is not blocking the end signals: it may use async-signal-safe calls only,

@@ -12,16 +12,11 @@
 // steps put right is made whole before it or not at all, and nothing changes after.
 #pragma once
 
+#include "host/end_steps.h"
+
 namespace windows {
 
-// The end steps, in the order they run.
-enum class EndStep {
-  kChild,     // the interpreter still running is ended and waited for
-  kRewrites,  // unfinished new files of rewrites are removed
-  kScratch,   // the scratch folder is removed with what it holds
-  kTitle,     // the window title is given back
-  kCount,
-};
+using host::EndStep;  // the end steps, in the order they run
 // Sets the function run for `step`: called with true at a console control event, false
 // at the error stop and the normal end.  It runs under the end lock, and must do
 // nothing the second time.

@@ -204,7 +204,7 @@ class WindowsHost final : public host::Host {
   // Without a console of our own the child gets none either, and writes where we do.
   // Its current folder is the scratch folder; where none can be made, nothing runs.  A
   // child that cannot be started is not reported, unless memory was short.
-  int Run(std::string_view program, std::string_view arguments) override {
+  int RunInterpreter(std::string_view program, std::string_view arguments) override {
     ScratchFailure failure;
     if (!MakeScratch(failure)) return 0;
     std::string line = "\"";

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/codes.h"
+#include "support/lacking.h"
 #include "support/work_dir.h"
 
 // The calls that give a rewrite's new file the old one's permission bits and extended
@@ -210,7 +211,7 @@ GTEST_TEST(PosixFile, WhatCannotBeCarriedOverMakesTheRewriteInPlace) {
   for (const Refuse refuse : {Refuse::kMode, Refuse::kAttributes}) {
     SCOPED_TRACE(refuse == Refuse::kMode ? "mode refused" : "attributes refused");
     WorkDir dir;
-    if (!HasXattrs()) GTEST_SKIP() << "no user extended attributes here";
+    if (!HasXattrs()) GTEST_SKIP() << testing_support::Lacking("user extended attributes here");
     dir.Put("f.txt", "old bytes, longer\r\n");
     chmod("f.txt", 0640);
     ASSERT_EQ(setxattr("f.txt", "user.origin", "kept", 4, 0), 0);
@@ -242,8 +243,8 @@ GTEST_TEST(PosixFile, RefusedNames) {
        host::kAccessDenied},
       {"a folder", [] { fs::create_directory("d"); }, "d", host::kAccessDenied, host::kAccessDenied,
        host::kAccessDenied},
-      {"a name over 255 bytes", [] {}, std::string(256, 'n'), host::kPathNotFound, host::kPathNotFound,
-       host::kPathNotFound},
+      {"a name over 255 bytes", [] {}, std::string(256, 'n'), host::kPathNotFound,
+       host::kPathNotFound, host::kPathNotFound},
       {"a link to a file not there, in another folder",
        [] {
          fs::create_directory("sub");
@@ -379,10 +380,12 @@ GTEST_TEST(PosixFile, RemoveLeftoversLeavesTheRewritesUnderWay) {
 class PlantedLinks : public testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as another user";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
+    if (geteuid() != 0)
+      GTEST_SKIP() << testing_support::Lacking("root, to plant links as another user");
+    if (access("/usr/bin/setpriv", X_OK) != 0)
+      GTEST_SKIP() << testing_support::Lacking("setpriv (util-linux)");
     nobody_ = Nobody();
-    if (!nobody_) GTEST_SKIP() << "needs the user nobody";
+    if (!nobody_) GTEST_SKIP() << testing_support::Lacking("the user nobody");
     shared_ = dir_.path() / "shared";
     fs::create_directory(shared_);
     chmod(shared_.c_str(), 01777);

@@ -109,7 +109,8 @@ int main() {
   } else if (mode == L"run") {
     const std::size_t bar = rest.find(L'|');
     const std::wstring arguments = bar == std::wstring::npos ? L"" : rest.substr(bar + 1);
-    host::Current().Run(windows::WideToGbk(rest.substr(0, bar)), windows::WideToGbk(arguments));
+    host::Current().RunInterpreter(windows::WideToGbk(rest.substr(0, bar)),
+                                   windows::WideToGbk(arguments));
     rt::Write("back");
   } else if (mode == L"scratch") {
     std::string folder;
