@@ -40,8 +40,8 @@ class QuietHost final : public host::Host {
   host::TimeOfDay Now() override { return inner_.Now(); }
   std::int64_t SteadyMilliseconds() override { return inner_.SteadyMilliseconds(); }
   void Sleep(std::uint32_t milliseconds) override { inner_.Sleep(milliseconds); }
-  int Run(std::string_view program, std::string_view arguments) override {
-    return inner_.Run(program, arguments);
+  int RunInterpreter(std::string_view program, std::string_view arguments) override {
+    return inner_.RunInterpreter(program, arguments);
   }
   int ScratchFolder(std::string& folder) override { return inner_.ScratchFolder(folder); }
   [[noreturn]] void Stop(int code, std::span<const std::string> report) override {
