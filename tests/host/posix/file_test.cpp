@@ -19,12 +19,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/codes.h"
+#include "support/lacking.h"
 #include "support/work_dir.h"
 
 // The calls that give a rewrite's new file the old one's permission bits and extended
@@ -94,17 +95,22 @@ std::optional<passwd> Nobody() {
 
 // What a rewrite of a file keeps and where its bytes go.  Each case sets the folder up,
 // rewrites `name` with "new\r\n" and checks the folder.
-GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
-  struct Case {
-    const char* what;
-    std::function<void()> setup;  // empty: no precondition to skip on
-    std::function<std::string()> skip;
-    std::string name;
-    std::function<void(ino_t old_inode)> check;
-  };
+struct RewriteCase {
+  const char* what;  // the test's name
+  std::function<void()> setup;
+  std::function<std::string()> lacking;  // what the machine lacks for the case; empty: none
+  std::string name;
+  std::function<void(ino_t old_inode)> check;
+};
+
+std::ostream& operator<<(std::ostream& os, const RewriteCase& c) {
+  return os << c.what;
+}
+
+std::vector<RewriteCase> RewriteCases() {
   const std::string name255(255, 'n');
-  const std::vector<Case> cases = {
-      {"a new file",
+  return {
+      {"ANewFile",
        [] {},
        {},
        "f.txt",
@@ -112,7 +118,7 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_EQ(ReadBytes("f.txt"), "new\r\n");
          EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
        }},
-      {"an old file is replaced beside, keeping its mode",
+      {"AnOldFileIsReplacedBesideKeepingItsMode",
        [] {
          testing_support::WriteBytes("f.txt", "old\r\n");
          chmod("f.txt", 0640);
@@ -124,7 +130,7 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_NE(Status("f.txt").st_ino, old_inode);
          EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
        }},
-      {"a symbolic link: its target is rewritten, the link stays",
+      {"ASymbolicLinksTargetIsRewrittenTheLinkStays",
        [] {
          testing_support::WriteBytes("target.txt", "old\r\n");
          fs::create_symlink("target.txt", "link.txt");
@@ -136,7 +142,7 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_EQ(ReadBytes("target.txt"), "new\r\n");
          EXPECT_EQ(Names(), (std::vector<std::string>{"link.txt", "target.txt"}));
        }},
-      {"a link to a file not there yet, in its own folder: made there",
+      {"ALinkToAFileNotThereYetInItsOwnFolderMakesItThere",
        [] { fs::create_symlink("target.txt", "link.txt"); },
        {},
        "link.txt",
@@ -144,7 +150,7 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_TRUE(fs::is_symlink("link.txt"));
          EXPECT_EQ(ReadBytes("target.txt"), "new\r\n");
        }},
-      {"a hard link: rewritten in place, both names keep the new bytes",
+      {"AHardLinkIsRewrittenInPlaceBothNamesKeepTheNewBytes",
        [] {
          testing_support::WriteBytes("f.txt", "old bytes, longer\r\n");
          fs::create_hard_link("f.txt", "other.txt");
@@ -156,31 +162,32 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_EQ(ReadBytes("other.txt"), "new\r\n");
          EXPECT_EQ(Names(), (std::vector<std::string>{"f.txt", "other.txt"}));
        }},
-      {"extended attributes are kept",
+      {"ExtendedAttributesAreKept",
        [] {
          testing_support::WriteBytes("f.txt", "old\r\n");
          setxattr("f.txt", "user.origin", "kept", 4, 0);
        },
-       [] { return HasXattrs() ? "" : "no user extended attributes here"; }, "f.txt",
+       [] { return HasXattrs() ? "" : "user extended attributes on this file system"; }, "f.txt",
        [](ino_t old_inode) {
          EXPECT_NE(Status("f.txt").st_ino, old_inode);
          char value[16] = {};
          EXPECT_EQ(getxattr("f.txt", "user.origin", value, sizeof value), 4);
          EXPECT_STREQ(value, "kept");
        }},
-      {"another user's file keeps its owner",
+      {"AnotherUsersFileKeepsItsOwner",
        [] {
          testing_support::WriteBytes("f.txt", "old\r\n");
          const auto nobody = Nobody();
          ASSERT_EQ(chown("f.txt", nobody->pw_uid, nobody->pw_gid), 0);
        },
-       [] { return geteuid() == 0 && Nobody() ? "" : "needs root and the user nobody"; }, "f.txt",
+       [] { return geteuid() == 0 && Nobody() ? "" : "root and the user nobody"; }, "f.txt",
        [](ino_t) {
          EXPECT_EQ(Status("f.txt").st_uid, Nobody()->pw_uid);
          EXPECT_EQ(Status("f.txt").st_gid, Nobody()->pw_gid);
          EXPECT_EQ(ReadBytes("f.txt"), "new\r\n");
        }},
-      {"a name of 255 bytes, the limit: its new file's name is cut to fit",
+      // The limit: its new file's name is cut to fit.
+      {"ANameOf255Bytes",
        [name255] { testing_support::WriteBytes(name255, "old\r\n"); },
        {},
        name255,
@@ -190,43 +197,58 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_EQ(Names(), std::vector<std::string>{name255});
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.skip && !c.skip().empty()) {
-      std::cout << "[ SKIPPED  ] " << c.what << ": " << c.skip() << "\n";
-      continue;
-    }
-    WorkDir dir;
-    c.setup();
-    const ino_t old_inode = Status(c.name).st_ino;
-    ASSERT_EQ(Rewrite(c.name, "new\r\n"), 0);
-    c.check(old_inode);
-  }
 }
+
+class Rewrites : public testing::TestWithParam<RewriteCase> {};
+
+TEST_P(Rewrites, KeepWhatTheOldFileHad) {
+  const RewriteCase& c = GetParam();
+  WorkDir dir;
+  if (c.lacking) {
+    if (const std::string lacking = c.lacking(); !lacking.empty()) {
+      GTEST_SKIP() << testing_support::Lacking(lacking);
+    }
+  }
+  c.setup();
+  const ino_t old_inode = Status(c.name).st_ino;
+  ASSERT_EQ(Rewrite(c.name, "new\r\n"), 0);
+  c.check(old_inode);
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixFile, Rewrites, testing::ValuesIn(RewriteCases()),
+                         [](const testing::TestParamInfo<RewriteCase>& info) {
+                           return info.param.what;
+                         });
 
 // A new file that cannot be given the old one's mode or attributes is not put in its
 // place without them: the file is rewritten where it stands, and keeps both.
-GTEST_TEST(PosixFile, WhatCannotBeCarriedOverMakesTheRewriteInPlace) {
-  for (const Refuse refuse : {Refuse::kMode, Refuse::kAttributes}) {
-    SCOPED_TRACE(refuse == Refuse::kMode ? "mode refused" : "attributes refused");
-    WorkDir dir;
-    if (!HasXattrs()) GTEST_SKIP() << "no user extended attributes here";
-    dir.Put("f.txt", "old bytes, longer\r\n");
-    chmod("f.txt", 0640);
-    ASSERT_EQ(setxattr("f.txt", "user.origin", "kept", 4, 0), 0);
-    const ino_t old_inode = Status("f.txt").st_ino;
-    refused = refuse;
-    const int error = Rewrite("f.txt", "new\r\n");
-    refused = Refuse::kNothing;
-    ASSERT_EQ(error, 0);
-    EXPECT_EQ(dir.Read("f.txt"), "new\r\n");
-    EXPECT_EQ(Status("f.txt").st_ino, old_inode);
-    EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
-    char value[16] = {};
-    EXPECT_EQ(getxattr("f.txt", "user.origin", value, sizeof value), 4);
-    EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
-  }
+class Refused : public testing::TestWithParam<Refuse> {};
+
+TEST_P(Refused, WhatCannotBeCarriedOverMakesTheRewriteInPlace) {
+  const Refuse refuse = GetParam();
+  WorkDir dir;
+  if (!HasXattrs())
+    GTEST_SKIP() << testing_support::Lacking("user extended attributes on this file system");
+  dir.Put("f.txt", "old bytes, longer\r\n");
+  chmod("f.txt", 0640);
+  ASSERT_EQ(setxattr("f.txt", "user.origin", "kept", 4, 0), 0);
+  const ino_t old_inode = Status("f.txt").st_ino;
+  refused = refuse;
+  const int error = Rewrite("f.txt", "new\r\n");
+  refused = Refuse::kNothing;
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(dir.Read("f.txt"), "new\r\n");
+  EXPECT_EQ(Status("f.txt").st_ino, old_inode);
+  EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
+  char value[16] = {};
+  EXPECT_EQ(getxattr("f.txt", "user.origin", value, sizeof value), 4);
+  EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(PosixFile, Refused, testing::Values(Refuse::kMode, Refuse::kAttributes),
+                         [](const testing::TestParamInfo<Refuse>& info) {
+                           return info.param == Refuse::kMode ? "Mode" : "Attributes";
+                         });
 
 // Names the layer refuses, for every way of opening: nothing waits on a pipe, nothing is
 // made or changed.
@@ -242,8 +264,8 @@ GTEST_TEST(PosixFile, RefusedNames) {
        host::kAccessDenied},
       {"a folder", [] { fs::create_directory("d"); }, "d", host::kAccessDenied, host::kAccessDenied,
        host::kAccessDenied},
-      {"a name over 255 bytes", [] {}, std::string(256, 'n'), host::kPathNotFound, host::kPathNotFound,
-       host::kPathNotFound},
+      {"a name over 255 bytes", [] {}, std::string(256, 'n'), host::kPathNotFound,
+       host::kPathNotFound, host::kPathNotFound},
       {"a link to a file not there, in another folder",
        [] {
          fs::create_directory("sub");
@@ -379,10 +401,14 @@ GTEST_TEST(PosixFile, RemoveLeftoversLeavesTheRewritesUnderWay) {
 class PlantedLinks : public testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as another user";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
+    if (geteuid() != 0) {
+      GTEST_SKIP() << testing_support::Lacking("root, to plant links as another user");
+    }
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << testing_support::Lacking("setpriv (util-linux)");
+    }
     nobody_ = Nobody();
-    if (!nobody_) GTEST_SKIP() << "needs the user nobody";
+    if (!nobody_) GTEST_SKIP() << testing_support::Lacking("the user nobody");
     shared_ = dir_.path() / "shared";
     fs::create_directory(shared_);
     chmod(shared_.c_str(), 01777);

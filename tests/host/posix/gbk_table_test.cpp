@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/encoding.h"
+#include "support/lacking.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ class Reference {
 GTEST_TEST(GbkTable, EveryCodeAsTheCLibraryConvertsIt) {
   Reference from_gbk("UTF-8", "GBK");
   Reference to_gbk("GBK", "UTF-8");
-  if (!from_gbk.ok() || !to_gbk.ok()) GTEST_SKIP() << "this C library has no GBK converter";
+  if (!from_gbk.ok() || !to_gbk.ok())
+    GTEST_SKIP() << testing_support::Lacking("a GBK converter in the C library");
   for (int lead = 0x80; lead <= 0xFF; ++lead) {
     const std::string single(1, static_cast<char>(lead));
     EXPECT_EQ(host::GbkToUtf8(single), from_gbk(single)) << lead;
@@ -89,7 +91,8 @@ GTEST_TEST(GbkTable, EveryCodeAsTheCLibraryConvertsIt) {
 GTEST_TEST(GbkTable, RandomBytesAsTheCLibraryConvertsThem) {
   Reference from_gbk("UTF-8", "GBK");
   Reference to_gbk("GBK", "UTF-8");
-  if (!from_gbk.ok() || !to_gbk.ok()) GTEST_SKIP() << "this C library has no GBK converter";
+  if (!from_gbk.ok() || !to_gbk.ok())
+    GTEST_SKIP() << testing_support::Lacking("a GBK converter in the C library");
   std::mt19937 random(20261213);
   // Bytes drawn mostly from the ranges where GBK and UTF-8 characters begin and go on.
   const std::string_view pool =
