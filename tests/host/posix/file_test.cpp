@@ -33,6 +33,10 @@
 enum class Refuse { kNothing, kMode, kAttributes };
 Refuse refused = Refuse::kNothing;
 
+void PrintTo(Refuse refuse, std::ostream* os) {
+  *os << (refuse == Refuse::kMode ? "mode refused" : "attributes refused");
+}
+
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
   if (refused == Refuse::kMode) {
     errno = EPERM;
