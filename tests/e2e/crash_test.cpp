@@ -309,7 +309,9 @@ GTEST_TEST(Crash, ANewCountAndASaveReachTheDiskBeforeTheirRename) {
       }
       ++renames;
       // The new file's name, ".NAME.XXXXXX", as the writes and the fsync see it.
-      const std::string temp = "/" + fs::path(rename->substr(7, arrow - 7)).filename().string();
+      // (Made by two steps: GCC 12 at -O3 takes "/" + string for an overlapping copy.)
+      std::string temp = fs::path(rename->substr(7, arrow - 7)).filename().string();
+      temp.insert(0, 1, '/');
       ASSERT_TRUE(temp.starts_with("/.")) << *rename;
       const auto before = std::make_reverse_iterator(rename);
       const auto is = [&](std::string_view kind) {

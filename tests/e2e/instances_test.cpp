@@ -69,8 +69,9 @@ bool WaitsForLock(pid_t pid, ino_t inode) {
     std::istringstream fields(line);
     std::string number, arrow, kind, advisory, mode, owner, file;
     fields >> number >> arrow >> kind >> advisory >> mode >> owner >> file;
-    if (arrow == "->" && owner == std::to_string(pid) &&
-        file.ends_with(":" + std::to_string(inode))) {
+    const std::string inode_number = std::to_string(inode);
+    if (arrow == "->" && owner == std::to_string(pid) && file.size() > inode_number.size() &&
+        file.ends_with(inode_number) && file[file.size() - inode_number.size() - 1] == ':') {
       return true;
     }
   }
