@@ -79,45 +79,59 @@ HostFacts IntelHost() {
   return f;
 }
 
-GTEST_TEST(SystemReport, TwoProcessorIntelHost) {
-  const auto lines = Lines(SystemReport(IntelHost()));
-  ASSERT_EQ(lines.size(), 1u + 28 + 2);
-  EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[2], Labelled("主机名:", "desk"));
-  EXPECT_EQ(lines[3], Labelled("OS 名称:", "Debian GNU/Linux 12 (bookworm)"));
-  EXPECT_EQ(lines[12], Labelled("系统启动时间:", "2024/1/5, 9:03:12"));
-  EXPECT_EQ(lines[13], Labelled("系统制造商:", "Dell Inc."));
-  EXPECT_EQ(lines[15], Labelled("系统类型:", "x64-based PC"));
-  EXPECT_EQ(lines[16], Labelled("处理器:", Gbk("安装了 2 个处理器。")));
-  EXPECT_EQ(lines[17],
-            Processor("[01]: Intel64 Family 6 Model 85 Stepping 7 GenuineIntel ~2200 Mhz"));
-  EXPECT_EQ(lines[18],
-            Processor("[02]: Intel64 Family 6 Model 85 Stepping 7 GenuineIntel ~2200 Mhz"));
-  EXPECT_EQ(lines[19], Labelled("BIOS 版本:", "Dell Inc. 1.4.2, 2019/8/5"));
-  EXPECT_EQ(lines[25], Labelled("时区:", "(UTC+08:00) Asia/Shanghai"));
-  EXPECT_EQ(lines[26], Labelled("物理内存总量:", "24,441 MB"));
-  EXPECT_EQ(lines[27], Labelled("可用的物理内存:", "11,718 MB"));
-  EXPECT_EQ(lines[28], Labelled("虚拟内存: 最大值:", "26,489 MB"));
-  EXPECT_EQ(lines[29], Labelled("虚拟内存: 可用:", "12,742 MB"));
-  EXPECT_EQ(lines[30], Labelled("虚拟内存: 使用中:", "13,746 MB"));
-}
-
-GTEST_TEST(SystemReport, SixtyFourProcessorAmdHost) {
-  HostFacts f = IntelHost();
-  f.cpuinfo = CpuInfo(64,
-                      "vendor_id\t: AuthenticAMD\ncpu family\t: 23\nmodel\t\t: 49\n"
-                      "stepping\t: 0\ncpu MHz\t\t: 2994.375\n");
-  f.cpu_max_khz.clear();  // no cpufreq: the processor's own figure
-  const auto lines = Lines(SystemReport(f));
-  ASSERT_EQ(lines.size(), 1u + 28 + 64);
-  EXPECT_EQ(lines[16], Labelled("处理器:", Gbk("安装了 64 个处理器。")));
-  EXPECT_EQ(lines[17],
-            Processor("[01]: AMD64 Family 23 Model 49 Stepping 0 AuthenticAMD ~2994 Mhz"));
-  EXPECT_EQ(lines[80],
-            Processor("[64]: AMD64 Family 23 Model 49 Stepping 0 AuthenticAMD ~2994 Mhz"));
-  EXPECT_EQ(lines[81], Labelled("BIOS 版本:", "Dell Inc. 1.4.2, 2019/8/5"));
-  EXPECT_EQ(lines[24 + 64], Labelled("物理内存总量:", "24,441 MB"));
-  EXPECT_EQ(lines[25 + 64], Labelled("可用的物理内存:", "11,718 MB"));
+// x86 hosts: Intel's with the highest clock from cpufreq, AMD's with the processor's own
+// figure where there is no cpufreq.  Every processor has its line; the lines below them
+// move down with their number.
+GTEST_TEST(SystemReport, X86Hosts) {
+  struct Case {
+    const char* what;
+    int processors;
+    std::string block;  // one processor's lines in /proc/cpuinfo
+    std::map<unsigned, std::string> max_khz;
+    std::string line;  // each processor's line, after its number
+  };
+  const Case cases[] = {
+      {"Intel",
+       2,
+       "vendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n"
+       "model name\t: Intel(R) Xeon(R) Gold 5120 CPU @ 2.20GHz\n"
+       "stepping\t: 7\ncpu MHz\t\t: 2194.843\n",
+       {{0, "2200000\n"}, {1, "2200000\n"}},
+       "Intel64 Family 6 Model 85 Stepping 7 GenuineIntel ~2200 Mhz"},
+      {"AMD",
+       64,
+       "vendor_id\t: AuthenticAMD\ncpu family\t: 23\nmodel\t\t: 49\n"
+       "stepping\t: 0\ncpu MHz\t\t: 2994.375\n",
+       {},
+       "AMD64 Family 23 Model 49 Stepping 0 AuthenticAMD ~2994 Mhz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostFacts f = IntelHost();
+    f.cpuinfo = CpuInfo(c.processors, c.block);
+    f.cpu_max_khz = c.max_khz;
+    const auto lines = Lines(SystemReport(f));
+    const int n = c.processors;
+    ASSERT_EQ(lines.size(), 1u + 28 + n);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], Labelled("主机名:", "desk"));
+    EXPECT_EQ(lines[3], Labelled("OS 名称:", "Debian GNU/Linux 12 (bookworm)"));
+    EXPECT_EQ(lines[12], Labelled("系统启动时间:", "2024/1/5, 9:03:12"));
+    EXPECT_EQ(lines[13], Labelled("系统制造商:", "Dell Inc."));
+    EXPECT_EQ(lines[15], Labelled("系统类型:", "x64-based PC"));
+    EXPECT_EQ(lines[16], Labelled("处理器:", Gbk("安装了 " + std::to_string(n) + " 个处理器。")));
+    for (int k = 1; k <= n; ++k) {
+      const std::string number = (k < 10 ? "[0" : "[") + std::to_string(k) + "]: ";
+      EXPECT_EQ(lines[16 + k], Processor((number + c.line).c_str()));
+    }
+    EXPECT_EQ(lines[17 + n], Labelled("BIOS 版本:", "Dell Inc. 1.4.2, 2019/8/5"));
+    EXPECT_EQ(lines[23 + n], Labelled("时区:", "(UTC+08:00) Asia/Shanghai"));
+    EXPECT_EQ(lines[24 + n], Labelled("物理内存总量:", "24,441 MB"));
+    EXPECT_EQ(lines[25 + n], Labelled("可用的物理内存:", "11,718 MB"));
+    EXPECT_EQ(lines[26 + n], Labelled("虚拟内存: 最大值:", "26,489 MB"));
+    EXPECT_EQ(lines[27 + n], Labelled("虚拟内存: 可用:", "12,742 MB"));
+    EXPECT_EQ(lines[28 + n], Labelled("虚拟内存: 使用中:", "13,746 MB"));
+  }
 }
 
 GTEST_TEST(SystemReport, ArmHostWithoutFamilyNumbers) {

@@ -11,8 +11,9 @@
 //                         "eio": only reads of plain files are counted, and that one
 //                         fails with EIO
 //   QUORVEL_SHIM_LOG      a file that gets one line for the call that went wrong: its
-//                         kind and the file's path; with QUORVEL_SHIM_AT 0, one line
-//                         for every call counted, in order
+//                         kind and the file's path (of a rename: "FROM -> TO", as the
+//                         call names them); with QUORVEL_SHIM_AT 0, one line for every
+//                         call counted, in order
 //
 // Without the count, QUORVEL_SHIM_STALL makes the first write to a plain file whose path
 // holds its text stop for good, before anything is written: the line "stall:PID PATH"
@@ -77,7 +78,7 @@ void Log(const char* kind, const char* path) {
   static auto real_write = Real<ssize_t (*)(int, const void*, size_t)>("write");
   const int fd = real_open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
-  char line[4200];
+  char line[8300];
   const int n = std::snprintf(line, sizeof line, "%s %s\n", kind, path != nullptr ? path : "");
   if (n > 0) real_write(fd, line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
   close(fd);
@@ -130,6 +131,12 @@ bool Writes(int flags) {
 
 mode_t ModeOf(int flags, va_list args) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+// "FROM -> TO" for the log, in `buffer`.
+const char* Renaming(const char* from, const char* to, char (&buffer)[8200]) {
+  std::snprintf(buffer, sizeof buffer, "%s -> %s", from, to);
+  return buffer;
 }
 
 }  // namespace
@@ -206,13 +213,15 @@ ssize_t read(int fd, void* data, size_t size) {
 }
 
 int rename(const char* from, const char* to) {
-  Changing("rename", to);
+  char both[8200];
+  Changing("rename", Renaming(from, to, both));
   static auto real = Real<int (*)(const char*, const char*)>("rename");
   return real(from, to);
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
-  Changing("rename", to);
+  char both[8200];
+  Changing("rename", Renaming(from, to, both));
   static auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
   return real(from_dir, from, to_dir, to);
 }

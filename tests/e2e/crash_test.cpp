@@ -6,12 +6,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,7 +73,7 @@ class Place {
   // From now on, runs the programs on the fixed report and the stepped clock
   // (fixed_report.h): every run that reads that clock shows and saves the same figures.
   void FixFigures() {
-    program_ = testing_support::PlaceProgramsWithFixedReport(root_ + "/bin");
+    program_ = testing_support::PlaceProgramsWithFixedReport(root_ + "/bin", "quorvel-quick");
     // Two appends: GCC 12 at -O3 takes ":" + string for an overlapping copy.
     preload_ += ':';
     preload_ += testing_support::SteppedClockLibrary();
@@ -174,7 +177,9 @@ class Place {
   std::string root_;
   std::string cwd_;
   std::string drive_;
-  std::string program_ = testing_support::BinaryDir() + "/quorvel";
+  // Its test runs only lead to the save, whose figures the stepped clock fixes: quorvel
+  // with an empty workload will do.
+  std::string program_ = testing_support::BinaryDir() + "/quorvel-quick";
   std::string preload_ = QUORVEL_CRASH_SHIM;
   std::vector<std::string> clock_;  // the stepped clock's settings, when set
 };
@@ -208,63 +213,121 @@ std::uint64_t StartCalls(Place& place, std::string_view mode) {
   return o.calls;
 }
 
-GTEST_TEST(Crash, KilledAtAnyFileChangeOfAStartTheCountStays) {
-  Place place;
-  const std::uint64_t calls = StartCalls(place, "kill");
-  for (std::uint64_t k = 1; k <= calls; ++k) {
-    SCOPED_TRACE("killed at call " + std::to_string(k));
-    place.Arrange();
-    const Outcome o = place.Run("kill", k, {});
-    EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
-    EXPECT_EQ(place.StoredCount(), 1) << o.failed;
-    ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(1));
-  }
+// One kill loop: the program killed at each call that changes a file, one run for each,
+// from the calls of a start (no steps: standard input ends at the menu) or of one menu
+// choice.  What a kill may leave: the core count old or new, and the result file old or
+// whole; the next start goes on from the count left.
+struct KillLoop {
+  std::string name;
+  std::vector<Step> steps = {};
+  std::size_t after_step = 0;     // with steps: the calls tried follow this step's text
+  std::vector<long> counts = {};  // the core counts a kill may leave
+  bool save = false;              // the result file is old or whole (on fixed figures)
+};
+
+std::ostream& operator<<(std::ostream& os, const KillLoop& loop) {
+  return os << loop.name;
 }
 
-GTEST_TEST(Crash, KilledAtAnyFileChangeOfANewCountTheCountIsOldOrNew) {
+class KilledAtAnyFileChange : public testing::TestWithParam<KillLoop> {};
+
+TEST_P(KilledAtAnyFileChange, TheFilesAreOldOrNewAndTheNextStartGoesOn) {
+  const KillLoop& loop = GetParam();
   Place place;
-  const std::uint64_t start = StartCalls(place, "kill");
+  if (loop.save) place.FixFigures();
   place.Arrange();
-  const Outcome all = place.Run("kill", 0, kNewCount);
+  std::uint64_t first = 1;
+  const Outcome all = place.Run("kill", 0, loop.steps, [&](std::size_t step, std::uint64_t calls) {
+    if (step == loop.after_step) first = calls + 1;
+  });
   ASSERT_EQ(all.status, host::kInputEnded) << all.terminal;
-  ASSERT_EQ(ReadBytes(place.dat()), "2\r\n");
-  const std::uint64_t last = LastCallOfTheChoice(all.failed, start);
-  ASSERT_GT(last, start) << all.failed;
-  for (std::uint64_t k = start + 1; k <= last; ++k) {
+  const std::uint64_t last =
+      loop.steps.empty() ? all.calls : LastCallOfTheChoice(all.failed, first - 1);
+  ASSERT_GE(last, first) << all.failed;
+  const std::string whole = ReadBytes(place.result());
+  if (loop.save) {
+    ASSERT_TRUE(testing_support::RanOnTheSteppedClock(all.clock_proof));
+    ASSERT_NE(whole, kOldResult);
+  }
+  for (std::uint64_t k = first; k <= last; ++k) {
     SCOPED_TRACE("killed at call " + std::to_string(k));
     place.Arrange();
-    const Outcome o = place.Run("kill", k, kNewCount);
+    const Outcome o = place.Run("kill", k, loop.steps);
     EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
     const long count = place.StoredCount();
-    EXPECT_TRUE(count == 1 || count == 2) << count << " " << o.failed;
+    EXPECT_THAT(loop.counts, testing::Contains(count)) << o.failed;
+    if (loop.save) {
+      EXPECT_TRUE(testing_support::RanOnTheSteppedClock(o.clock_proof));
+      EXPECT_THAT(ReadBytes(place.result()), testing::AnyOf(kOldResult, whole)) << o.failed;
+    }
     ASSERT_NO_FATAL_FAILURE(place.ExpectNextStartKeeps(count));
   }
 }
 
-// Each kill costs a test run of ten timed runs: only the calls of the save itself are
-// tried.  Every run saves the same figures, so the file left is the old one or that of
-// the run that was not killed, byte for byte.
-GTEST_TEST(Crash, KilledAtAnyFileChangeOfASaveTheResultIsOldOrWhole) {
+INSTANTIATE_TEST_SUITE_P(
+    Crash, KilledAtAnyFileChange,
+    testing::Values(
+        KillLoop{.name = "Start", .counts = {1}},
+        KillLoop{.name = "NewCount", .steps = kNewCount, .counts = {1, 2}},
+        KillLoop{.name = "Save", .steps = kSave, .after_step = 1, .counts = {1}, .save = true}),
+    [](const testing::TestParamInfo<KillLoop>& info) { return info.param.name; });
+
+// The lines of a trace of the shim, one per call.
+std::vector<std::string> Lines(const std::string& trace) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < trace.size();) {
+    const auto end = std::min(trace.find('\n', at), trace.size());
+    lines.push_back(trace.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A kill cannot show it, since what a process wrote outlives it in the system's cache:
+// over a file that was there, the new file's bytes reach the disk (fsync) after its last
+// write and before it is renamed over the old one, so that a crash of the machine leaves
+// the old bytes or the new ones.  The core count is rewritten at every start and at
+// choice 3, the result file at a save.
+GTEST_TEST(Crash, ANewCountAndASaveReachTheDiskBeforeTheirRename) {
   Place place;
   place.FixFigures();
-  place.Arrange();
-  std::uint64_t before_save = 0;
-  const Outcome all = place.Run("kill", 0, kSave, [&](std::size_t step, std::uint64_t calls) {
-    if (step == 1) before_save = calls;
-  });
-  ASSERT_EQ(all.status, host::kInputEnded) << all.terminal;
-  ASSERT_TRUE(testing_support::RanOnTheSteppedClock(all.clock_proof));
-  const std::string whole = ReadBytes(place.result());
-  ASSERT_NE(whole, kOldResult);
-  const std::uint64_t last = LastCallOfTheChoice(all.failed, before_save);
-  ASSERT_GT(last, before_save) << all.failed;
-  for (std::uint64_t k = before_save + 1; k <= last; ++k) {
-    SCOPED_TRACE("killed at call " + std::to_string(k));
+  const struct {
+    const std::vector<Step>& steps;
+    std::string name;
+    std::size_t renames;  // at least
+  } rewrites[] = {{kNewCount, "cputest.dat", 2}, {kSave, kResultName, 1}};
+  for (const auto& rewrite : rewrites) {
+    SCOPED_TRACE(rewrite.name);
     place.Arrange();
-    const Outcome o = place.Run("kill", k, kSave);
-    EXPECT_EQ(o.status, testing_support::KilledBy(SIGKILL)) << o.terminal;
-    EXPECT_TRUE(testing_support::RanOnTheSteppedClock(o.clock_proof));
-    EXPECT_THAT(ReadBytes(place.result()), testing::AnyOf(kOldResult, whole)) << o.failed;
+    const Outcome all = place.Run("kill", 0, rewrite.steps);
+    ASSERT_EQ(all.status, host::kInputEnded) << all.terminal;
+    const std::vector<std::string> lines = Lines(all.failed);
+    std::size_t renames = 0;
+    for (auto rename = lines.begin(); rename != lines.end(); ++rename) {
+      const auto arrow = rename->find(" -> ");
+      if (!rename->starts_with("rename ") || arrow == std::string::npos ||
+          !(rename->ends_with(" -> " + rewrite.name) || rename->ends_with("/" + rewrite.name))) {
+        continue;
+      }
+      ++renames;
+      // The new file's name, ".NAME.XXXXXX", as the writes and the fsync see it.
+      // (Made by two steps: GCC 12 at -O3 takes "/" + string for an overlapping copy.)
+      std::string temp = fs::path(rename->substr(7, arrow - 7)).filename().string();
+      temp.insert(0, 1, '/');
+      ASSERT_TRUE(temp.starts_with("/.")) << *rename;
+      const auto before = std::make_reverse_iterator(rename);
+      const auto is = [&](std::string_view kind) {
+        return [&temp, kind](const std::string& line) {
+          return line.starts_with(kind) && line.ends_with(temp);
+        };
+      };
+      const auto last_write = std::find_if(before, lines.rend(), is("write "));
+      ASSERT_NE(last_write, lines.rend()) << all.failed;
+      EXPECT_NE(std::find_if(before, last_write, is("fsync ")), last_write)
+          << "no fsync of " << temp << " between its last write and its rename:\n"
+          << all.failed;
+    }
+    EXPECT_GE(renames, rewrite.renames) << all.failed;
   }
 }
 

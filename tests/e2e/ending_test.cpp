@@ -112,7 +112,9 @@ TEST_P(Endings, TheProgramEndsByTheSignalAndLeavesNothing) {
   if (const std::string file = StalledFile(row.moment); !file.empty()) {
     env.push_back("QUORVEL_SHIM_STALL=" + file);
   }
-  PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel", .env = env, .cwd = s.cwd});
+  // Before a save the test runs only lead to it: quorvel with an empty workload will do.
+  const std::string program = row.moment == Moment::kSave ? "/quorvel-quick" : "/quorvel";
+  PtyProcess p({.program = testing_support::BinaryDir() + program, .env = env, .cwd = s.cwd});
 
   pid_t stalled = 0;
   switch (row.moment) {

@@ -177,6 +177,8 @@ struct Step {
 
 struct Row {
   std::string name;
+  // quorvel-quick in quorvel's place: the row's test runs only lead to what follows them.
+  bool quick = false;
   std::function<void(Sandbox&)> arrange = [](Sandbox&) {};
   bool unprivileged = false;       // run without root's privileges
   bool needs_root = false;         // the arrangement needs root (another user's folder)
@@ -187,6 +189,8 @@ struct Row {
   bool no_home = false;            // start with HOME and XDG_DATA_HOME unset
   std::string home = {};           // when set: start with HOME so, XDG_DATA_HOME unset
   int file_size_limit = 0;         // start under this limit of a file's size in bytes (ulimit -f)
+  // Start through `/bin/sh -c` with this command line, in which "$@" is the program's.
+  std::string shell = {};
   // The password database seen through nss_wrapper, when set: its passwd file for the
   // user the program runs as.
   std::function<std::string(const Sandbox&, uid_t)> passwd = nullptr;
@@ -278,6 +282,7 @@ std::vector<Row> Rows() {
       // The batch files and the report go to the scratch folder: a current folder the
       // user may not write stops nothing before a save.
       {.name = "ReadOnlyCurrentFolder",
+       .quick = true,
        .arrange =
            [](Sandbox& s) {
              s.StoredCount();
@@ -322,6 +327,7 @@ std::vector<Row> Rows() {
       // The current folder removed while the program waits at the save prompt: the
       // result file's folder is not there.
       {.name = "CurrentFolderRemovedAtTheSavePrompt",
+       .quick = true,
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .steps = {{kMenuPrompt, "1\r"},
                  {kSavePrompt, "y\r", 600s, [](Sandbox& s) { fs::remove_all(s.cwd); }}},
@@ -369,6 +375,8 @@ std::vector<Row> Rows() {
        .drive = std::nullopt},
 
       // --- no command interpreter, or one that does not make the report -------------
+      // It goes on unreported: no title, the banner; then the core-count file, which the
+      // probe batch never made, cannot be opened.
       {.name = "InterpreterMissingOnAFreshMachine",
        .arrange = [](Sandbox& s) { fs::remove_all(s.xdg + "/quorvel"); },
        .interpreter = Interpreter::kMissing,
@@ -479,6 +487,7 @@ std::vector<Row> Rows() {
       // A test run of ten timed runs, then the save fails; the folder and what is in it
       // stay as they were.
       {.name = "ResultFileNameIsAFolder",
+       .quick = true,
        .arrange =
            [](Sandbox& s) {
              s.StoredCount();
@@ -566,6 +575,7 @@ std::vector<Row> Rows() {
        .drive = Listing{{"cputest.dat", {"1\r\n"}}}},
       // After ten timed runs: no result file.
       {.name = "InputEndsAtTheSavePrompt",
+       .quick = true,
        .arrange = [](Sandbox& s) { s.StoredCount(); },
        .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, "\x04", 600s}},
        .exit_status = host::kInputEnded,
@@ -605,6 +615,7 @@ std::vector<Row> Rows() {
        .not_shown = {kWizard},
        .drive = Listing{{"cputest.dat", kPipe}}},
       {.name = "PipeForResultFile",
+       .quick = true,
        .arrange =
            [](Sandbox& s) {
              s.StoredCount();
@@ -739,12 +750,58 @@ std::vector<Row> Rows() {
        .stopped_in = {"main", "START", "CORECOUNT"},
        .shown = {kTitleSet, kBannerMaker},
        .not_shown = {kWizard}},
+
+      // --- a console and an output that take nothing more, the locale, the clock -------
+      // No terminal (a session of its own), and standard error, the console then, a pipe
+      // whose reader is gone: the first text fails, and the program stops with 101 rather
+      // than die by SIGPIPE.
+      {.name = "ConsoleTakesNoMoreOutput",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .shell = "mkfifo \"$HOME/console\" && exec 4<>\"$HOME/console\" "
+                "2>\"$HOME/console\" 4<&- && exec setsid -w \"$@\"",
+       .exit_status = host::kDiskWriteError,
+       .stopped_in = {"main", "START", "STARTSCREEN"},
+       .not_shown = {kBannerTop},
+       .drive = kStoredCount},
+      // The help and the version that cannot be written end with 1, as a failed write of
+      // any command-line tool does.
+      {.name = "HelpIntoAFullOutput",
+       .shell = "exec \"$@\" --help >/dev/full",
+       .exit_status = 1,
+       .not_shown = {kBannerTop},
+       .drive = Listing{}},
+      {.name = "VersionIntoAFullOutput",
+       .shell = "exec \"$@\" --version >/dev/full",
+       .exit_status = 1,
+       .not_shown = {kBannerTop},
+       .drive = Listing{}},
+      // A GB locale (its codeset GB18030) gets the program's GBK bytes unchanged.
+      {.name = "GB18030Codeset",
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .preload = QUORVEL_GB_CODESET_SHIM,
+       .steps = {{Gbk(kMenuPrompt), std::string(kEndOfInput)}},
+       .exit_status = host::kInputEnded,
+       .stopped_in = {"main", "START", "MENU"},
+       .shown = {kTitleSet, Gbk(kBannerMaker), Gbk(kMenuHead)},
+       .not_shown = {kBannerMaker, kMenuHead},
+       .drive = kStoredCount},
+      // The time of day jumps an hour ahead at every reading, while the steady clock
+      // tells the runs' own short time: that is what counts, not the hour.
+      {.name = "TimeOfDayJumpsDuringTheRuns",
+       .quick = true,
+       .arrange = [](Sandbox& s) { s.StoredCount(); },
+       .preload = QUORVEL_JUMPING_CLOCK_SHIM,
+       .steps = {{kMenuPrompt, "1\r"}, {kSavePrompt, std::string(kEndOfInput)}},
+       .exit_status = host::kInputEnded,
+       .stopped_in = {"main", "TEST", "CLASS"},
+       .shown = {"您的CPU平均用时为：  0.0"},
+       .drive = kStoredCount},
   };
 }
 
 void PlaceInterpreter(const Row& row, const Sandbox& s) {
   const std::string built = testing_support::BinaryDir();
-  fs::copy_file(built + "/quorvel", s.bin + "/quorvel");
+  fs::copy_file(built + (row.quick ? "/quorvel-quick" : "/quorvel"), s.bin + "/quorvel");
   if (row.interpreter == Interpreter::kMissing) return;
   if (row.interpreter == Interpreter::kReal) {
     fs::copy_file(built + "/quorvel-cmd", s.bin + "/quorvel-cmd");
@@ -829,6 +886,7 @@ TEST_P(Faults, LeaveWhatTheRowStates) {
   if (!row.stdin_command.empty()) {
     run_through({"/bin/sh", "-c", row.stdin_command + " | exec \"$@\"", "sh"});
   }
+  if (!row.shell.empty()) run_through({"/bin/sh", "-c", row.shell, "sh"});
   if (row.no_home) run_through({"/usr/bin/env", "-u", "HOME", "-u", "XDG_DATA_HOME"});
   if (!row.home.empty()) run_through({"/usr/bin/env", "-u", "XDG_DATA_HOME", "HOME=" + row.home});
   if (row.file_size_limit != 0) {

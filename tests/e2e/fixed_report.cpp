@@ -10,11 +10,10 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-std::string PlaceProgramsWithFixedReport(const std::string& folder) {
-  const std::string built = BinaryDir();
+std::string PlaceProgramsWithFixedReport(const std::string& folder, const std::string& built) {
   fs::create_directories(folder);
-  fs::copy_file(built + "/quorvel", folder + "/quorvel");
-  fs::copy_file(built + "/quorvel-cmd", folder + "/quorvel-cmd.real");
+  fs::copy_file(BinaryDir() + "/" + built, folder + "/quorvel");
+  fs::copy_file(BinaryDir() + "/quorvel-cmd", folder + "/quorvel-cmd.real");
   // Its lines end with CR LF, as the interpreter writes them.
   std::string report;
   for (const char c :

@@ -14,8 +14,10 @@ namespace testing_support {
 
 // Puts quorvel into `folder` with, beside it, a stand-in for quorvel-cmd that answers
 // systeminfo with the fixed report and hands every other command line to the real
-// quorvel-cmd.  Returns quorvel's path.
-std::string PlaceProgramsWithFixedReport(const std::string& folder);
+// quorvel-cmd.  `built` names the program put there as quorvel: the built quorvel, or
+// quorvel-quick where the workload does not matter.  Returns quorvel's path.
+std::string PlaceProgramsWithFixedReport(const std::string& folder,
+                                         const std::string& built = "quorvel");
 
 // The LD_PRELOAD entry for the stepped clock, and the settings that start it at
 // 2026-01-01 12:00:00 UTC with a step of 0.75 s, its proof going to the file `proof`.

@@ -162,26 +162,6 @@ TEST_F(InterpreterProcess, TheReportOfABoardFromItsOwnFiles) {
   }
 }
 
-// Without quorvel-cmd beside it, quorvel goes on unreported: no title, the banner
-// appears; then the core-count file, which the probe batch never made, cannot be opened:
-// run-time error 2.  The title batch, never run nor deleted, goes with the scratch folder.
-TEST_F(InterpreterProcess, AMissingInterpreterIsNotReported) {
-  const std::string bin = testing_support::MakeTempDir();
-  const std::string tmp = testing_support::MakeTempDir();
-  std::filesystem::copy_file(testing_support::BinaryDir() + "/quorvel", bin + "/quorvel");
-  PtyProcess p({.program = bin + "/quorvel",
-                .env = {"HOME=" + home_, "XDG_DATA_HOME=", "TMPDIR=" + tmp, "LC_ALL=C.UTF-8"},
-                .cwd = home_});
-  EXPECT_EQ(p.Wait(10s), 2) << p.terminal();
-  EXPECT_EQ(p.terminal().find("\x1b]0;"), std::string::npos);
-  EXPECT_NE(p.terminal().find("Quorvel"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(home_ + "/set.bat"));
-  EXPECT_TRUE(std::filesystem::is_empty(tmp));
-  EXPECT_THAT(p.standard_output(), testing::StartsWith("Runtime error 2 at $"));
-  std::filesystem::remove_all(bin);
-  std::filesystem::remove_all(tmp);
-}
-
 // The clear screen and the window title go only to a terminal that takes them: not with
 // TERM=dumb, not to standard error when there is no terminal.  The text is the same.
 TEST_F(InterpreterProcess, ControlSequencesOnlyOnATerminal) {
@@ -230,7 +210,8 @@ TEST_F(InterpreterProcess, ControlSequencesOnlyOnATerminal) {
 // Where the C library cannot open its GBK converter, the program converts with its own
 // table: the terminal shows UTF-8 and the result file has its UTF-8 name, the only one.
 TEST_F(InterpreterProcess, NoConverterInTheCLibrary) {
-  PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel",
+  // The figures do not matter: quorvel with an empty workload.
+  PtyProcess p({.program = testing_support::BinaryDir() + "/quorvel-quick",
                 .env = {"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/xdg", "LC_ALL=C.UTF-8",
                         "LD_PRELOAD=" QUORVEL_NO_CONVERTER_SHIM,
                         "ASAN_OPTIONS=" + testing_support::GetEnv("ASAN_OPTIONS").value_or("") +

@@ -60,6 +60,7 @@ struct How {
   bool unprivileged = false;  // as nobody, where the suite runs as root
   Tmp tmp = Tmp::kReal;
   std::vector<std::string> env = {};  // on top of the sandbox's
+  std::string program = "quorvel";    // or quorvel-quick, whose test runs take no time
 };
 
 // Whether this test may mount a folder of its own on /tmp for a program: root, a mount
@@ -83,16 +84,15 @@ uid_t UserOf(const How& run) {
 // unprivileged run, with the two programs copied into it: where the suite was built may be
 // closed to others (a checkout in root's home).
 std::unique_ptr<PtyProcess> Start(const Sandbox& s, const How& run) {
-  std::vector<std::string> command{testing_support::BinaryDir() + "/quorvel"};
+  std::vector<std::string> command{testing_support::BinaryDir() + "/" + run.program};
   if (run.unprivileged && geteuid() == 0) {
     const auto nobody = testing_support::FindUnprivileged();
     EXPECT_TRUE(nobody.has_value()) << "no user \"nobody\" to drop privileges to";
     if (!nobody) return nullptr;
     const std::string bin = s.root + "/bin";
     fs::create_directory(bin);
-    for (const char* program : {"/quorvel", "/quorvel-cmd"}) {
-      fs::copy_file(testing_support::BinaryDir() + program, bin + program);
-    }
+    fs::copy_file(testing_support::BinaryDir() + "/" + run.program, bin + "/quorvel");
+    fs::copy_file(testing_support::BinaryDir() + "/quorvel-cmd", bin + "/quorvel-cmd");
     command = {bin + "/quorvel"};
     testing_support::HandOver(s.root, *nobody);
     command = testing_support::RunAs(*nobody, std::move(command));
@@ -344,7 +344,7 @@ GTEST_TEST(Scratch, SwappedForALinkToAnotherFolderRedirectsNothing) {
 // have.
 GTEST_TEST(Scratch, RemovedWhileTheProgramWaitsItIsMadeAgain) {
   Sandbox s;
-  const auto p = Start(s, {});
+  const auto p = Start(s, {.program = "quorvel-quick"});
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->WaitFor(kMenuPrompt, 30s)) << p->terminal();
   fs::remove_all(TheScratchFolder(s));

@@ -23,16 +23,16 @@ GTEST_TEST(Menu, ShowsItsLinesAndReadsTheChoice) {
   EXPECT_EQ(scope.host.output, want);
 }
 
+// The menu's own entries: the bounds of the choice and of the number read, and blank
+// lines read past.  The number grammar itself is the runtime's (number_test.cpp).
 GTEST_TEST(Menu, EntriesAndTheChoiceTheyMake) {
   struct Case {
     std::deque<std::string> input;
     int choice;  // -1: stops with run-time error 106
   };
   const Case cases[] = {
-      {{"+1"}, 1},    {{"03"}, 3},          {{"$3"}, 3},  {{"x3"}, 3},
-      {{"%10"}, 2},   {{"", "  ", "2"}, 2}, {{"0"}, 0},   {{"65535"}, 65535},
-      {{"65536"}, 0}, {{"4294967295"}, 0},  {{"-1"}, -1}, {{"a"}, -1},
-      {{"1.0"}, -1},  {{"1a"}, -1},         {{"+"}, -1},  {{"4294967296"}, -1},
+      {{"65535"}, 65535},   {{"65536"}, 0},       {{"4294967295"}, 0},
+      {{"4294967296"}, -1}, {{"", "  ", "2"}, 2},
   };
   for (const auto& c : cases) {
     ProgramScope scope;

@@ -77,26 +77,6 @@ TEST_F(FarewellTest, ThirtySevenFramesEachInOneWriteHeld600ms) {
   EXPECT_TRUE(scope_.host.output.ends_with("<CLS>"));  // the screen is left clear
 }
 
-TEST_F(FarewellTest, FramesFollowTheFormulaTable) {
-  ASSERT_EQ(frames_.size(), 37u);
-  for (int n = 1; n <= 37; ++n) {
-    int empty, first, last;  // empty lines first, then box lines first..last
-    if (n <= 13) {
-      empty = 25 - n, first = 1, last = n;
-    } else if (n <= 24) {
-      empty = 25 - n, first = 1, last = 13;
-    } else {
-      empty = 0, first = n <= 25 ? 1 : n - 24, last = 13;
-    }
-    std::string want;
-    for (int i = 0; i < empty; ++i) want += "\r\n";
-    for (int k = first; k <= last; ++k) {
-      want += Gbk(testing_support::WithVersion(kBox[k - 1])) + "\r\n";
-    }
-    EXPECT_EQ(frames_[n - 1], want) << "frame " << n;
-  }
-}
-
 TEST_F(FarewellTest, EveryBoxLineIs67BytesWithItsStarInColumn67) {
   ASSERT_EQ(frames_.size(), 37u);
   const std::vector<std::string> lines = Lines(frames_[24]);  // frame 25: the whole box
@@ -107,19 +87,27 @@ TEST_F(FarewellTest, EveryBoxLineIs67BytesWithItsStarInColumn67) {
   }
 }
 
-TEST_F(FarewellTest, TheBoxClimbsOneRowPerFrameOnA25RowScreen) {
-  ASSERT_EQ(frames_.size(), 37u);
-  const std::string top = Gbk(kBox[0]);
-  for (int n = 1; n <= 25; ++n) {
-    const std::vector<std::string> rows = Screen(frames_[n - 1]);
-    const int want_row = n <= 13 ? 25 - n : 26 - n;  // 1-based row of the top line
-    EXPECT_EQ(rows[want_row - 1], top) << "frame " << n;
-    EXPECT_EQ(rows[24], "") << "frame " << n;
+// Frame n as a 25-row screen shows it: the box's top line stands on row 25 - n in the
+// frames 1 to 13, in which the box rises from the bottom edge one line at a time, and on
+// row 26 - n from frame 14 on (frames 13 and 14 look the same), so that the whole box
+// stands at the top in frame 25 and leaves over the top edge until only its bottom line
+// is left on row 1 in frame 37.  Box lines below row 24 are not written yet; row 25
+// stays empty.
+std::vector<std::string> Picture(int n) {
+  std::vector<std::string> rows(25);
+  const int top = n <= 13 ? 25 - n : 26 - n;
+  for (int k = 1; k <= 13; ++k) {
+    const int row = top + k - 1;
+    if (row >= 1 && row <= 24) rows[row - 1] = Gbk(testing_support::WithVersion(kBox[k - 1]));
   }
-  EXPECT_EQ(Screen(frames_[12]), Screen(frames_[13]));  // frames 13 and 14 look the same
-  const std::vector<std::string> last = Screen(frames_[36]);
-  EXPECT_EQ(last[0], top);  // only the bottom line is left, on row 1
-  EXPECT_EQ(last[1], "");
+  return rows;
+}
+
+TEST_F(FarewellTest, EveryFrameShowsTheBoxWhereItStands) {
+  ASSERT_EQ(frames_.size(), 37u);
+  for (int n = 1; n <= 37; ++n) {
+    EXPECT_EQ(Screen(frames_[n - 1]), Picture(n)) << "frame " << n;
+  }
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +32,10 @@
 // attributes, with a switch that makes them fail as a file system that refuses them would.
 enum class Refuse { kNothing, kMode, kAttributes };
 Refuse refused = Refuse::kNothing;
+
+void PrintTo(Refuse refuse, std::ostream* os) {
+  *os << (refuse == Refuse::kMode ? "mode refused" : "attributes refused");
+}
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
   if (refused == Refuse::kMode) {
@@ -95,17 +99,22 @@ std::optional<passwd> Nobody() {
 
 // What a rewrite of a file keeps and where its bytes go.  Each case sets the folder up,
 // rewrites `name` with "new\r\n" and checks the folder.
-GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
-  struct Case {
-    const char* what;
-    std::function<void()> setup;  // empty: no precondition to skip on
-    std::function<std::string()> skip;
-    std::string name;
-    std::function<void(ino_t old_inode)> check;
-  };
+struct RewriteCase {
+  const char* what;  // the test's name
+  std::function<void()> setup;
+  std::function<std::string()> lacking;  // what the machine lacks for the case; empty: none
+  std::string name;
+  std::function<void(ino_t old_inode)> check;
+};
+
+std::ostream& operator<<(std::ostream& os, const RewriteCase& c) {
+  return os << c.what;
+}
+
+std::vector<RewriteCase> RewriteCases() {
   const std::string name255(255, 'n');
-  const std::vector<Case> cases = {
-      {"a new file",
+  return {
+      {"ANewFile",
        [] {},
        {},
        "f.txt",
@@ -113,7 +122,7 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_EQ(ReadBytes("f.txt"), "new\r\n");
          EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
        }},
-      {"an old file is replaced beside, keeping its mode",
+      {"AnOldFileIsReplacedBesideKeepingItsMode",
        [] {
          testing_support::WriteBytes("f.txt", "old\r\n");
          chmod("f.txt", 0640);
@@ -125,7 +134,7 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_NE(Status("f.txt").st_ino, old_inode);
          EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
        }},
-      {"a symbolic link: its target is rewritten, the link stays",
+      {"ASymbolicLinksTargetIsRewrittenTheLinkStays",
        [] {
          testing_support::WriteBytes("target.txt", "old\r\n");
          fs::create_symlink("target.txt", "link.txt");
@@ -137,7 +146,7 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_EQ(ReadBytes("target.txt"), "new\r\n");
          EXPECT_EQ(Names(), (std::vector<std::string>{"link.txt", "target.txt"}));
        }},
-      {"a link to a file not there yet, in its own folder: made there",
+      {"ALinkToAFileNotThereYetInItsOwnFolderMakesItThere",
        [] { fs::create_symlink("target.txt", "link.txt"); },
        {},
        "link.txt",
@@ -145,7 +154,7 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_TRUE(fs::is_symlink("link.txt"));
          EXPECT_EQ(ReadBytes("target.txt"), "new\r\n");
        }},
-      {"a hard link: rewritten in place, both names keep the new bytes",
+      {"AHardLinkIsRewrittenInPlaceBothNamesKeepTheNewBytes",
        [] {
          testing_support::WriteBytes("f.txt", "old bytes, longer\r\n");
          fs::create_hard_link("f.txt", "other.txt");
@@ -157,31 +166,32 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_EQ(ReadBytes("other.txt"), "new\r\n");
          EXPECT_EQ(Names(), (std::vector<std::string>{"f.txt", "other.txt"}));
        }},
-      {"extended attributes are kept",
+      {"ExtendedAttributesAreKept",
        [] {
          testing_support::WriteBytes("f.txt", "old\r\n");
          setxattr("f.txt", "user.origin", "kept", 4, 0);
        },
-       [] { return HasXattrs() ? "" : "no user extended attributes here"; }, "f.txt",
+       [] { return HasXattrs() ? "" : "user extended attributes on this file system"; }, "f.txt",
        [](ino_t old_inode) {
          EXPECT_NE(Status("f.txt").st_ino, old_inode);
          char value[16] = {};
          EXPECT_EQ(getxattr("f.txt", "user.origin", value, sizeof value), 4);
          EXPECT_STREQ(value, "kept");
        }},
-      {"another user's file keeps its owner",
+      {"AnotherUsersFileKeepsItsOwner",
        [] {
          testing_support::WriteBytes("f.txt", "old\r\n");
          const auto nobody = Nobody();
          ASSERT_EQ(chown("f.txt", nobody->pw_uid, nobody->pw_gid), 0);
        },
-       [] { return geteuid() == 0 && Nobody() ? "" : "needs root and the user nobody"; }, "f.txt",
+       [] { return geteuid() == 0 && Nobody() ? "" : "root and the user nobody"; }, "f.txt",
        [](ino_t) {
          EXPECT_EQ(Status("f.txt").st_uid, Nobody()->pw_uid);
          EXPECT_EQ(Status("f.txt").st_gid, Nobody()->pw_gid);
          EXPECT_EQ(ReadBytes("f.txt"), "new\r\n");
        }},
-      {"a name of 255 bytes, the limit: its new file's name is cut to fit",
+      // The limit: its new file's name is cut to fit.
+      {"ANameOf255Bytes",
        [name255] { testing_support::WriteBytes(name255, "old\r\n"); },
        {},
        name255,
@@ -191,43 +201,58 @@ GTEST_TEST(PosixFile, RewriteKeepsWhatTheOldFileHad) {
          EXPECT_EQ(Names(), std::vector<std::string>{name255});
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.skip && !c.skip().empty()) {
-      std::cout << "[ SKIPPED  ] " << c.what << ": " << c.skip() << "\n";
-      continue;
-    }
-    WorkDir dir;
-    c.setup();
-    const ino_t old_inode = Status(c.name).st_ino;
-    ASSERT_EQ(Rewrite(c.name, "new\r\n"), 0);
-    c.check(old_inode);
-  }
 }
+
+class Rewrites : public testing::TestWithParam<RewriteCase> {};
+
+TEST_P(Rewrites, KeepWhatTheOldFileHad) {
+  const RewriteCase& c = GetParam();
+  WorkDir dir;
+  if (c.lacking) {
+    if (const std::string lacking = c.lacking(); !lacking.empty()) {
+      GTEST_SKIP() << testing_support::Lacking(lacking);
+    }
+  }
+  c.setup();
+  const ino_t old_inode = Status(c.name).st_ino;
+  ASSERT_EQ(Rewrite(c.name, "new\r\n"), 0);
+  c.check(old_inode);
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixFile, Rewrites, testing::ValuesIn(RewriteCases()),
+                         [](const testing::TestParamInfo<RewriteCase>& info) {
+                           return info.param.what;
+                         });
 
 // A new file that cannot be given the old one's mode or attributes is not put in its
 // place without them: the file is rewritten where it stands, and keeps both.
-GTEST_TEST(PosixFile, WhatCannotBeCarriedOverMakesTheRewriteInPlace) {
-  for (const Refuse refuse : {Refuse::kMode, Refuse::kAttributes}) {
-    SCOPED_TRACE(refuse == Refuse::kMode ? "mode refused" : "attributes refused");
-    WorkDir dir;
-    if (!HasXattrs()) GTEST_SKIP() << testing_support::Lacking("user extended attributes here");
-    dir.Put("f.txt", "old bytes, longer\r\n");
-    chmod("f.txt", 0640);
-    ASSERT_EQ(setxattr("f.txt", "user.origin", "kept", 4, 0), 0);
-    const ino_t old_inode = Status("f.txt").st_ino;
-    refused = refuse;
-    const int error = Rewrite("f.txt", "new\r\n");
-    refused = Refuse::kNothing;
-    ASSERT_EQ(error, 0);
-    EXPECT_EQ(dir.Read("f.txt"), "new\r\n");
-    EXPECT_EQ(Status("f.txt").st_ino, old_inode);
-    EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
-    char value[16] = {};
-    EXPECT_EQ(getxattr("f.txt", "user.origin", value, sizeof value), 4);
-    EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
-  }
+class Refused : public testing::TestWithParam<Refuse> {};
+
+TEST_P(Refused, WhatCannotBeCarriedOverMakesTheRewriteInPlace) {
+  const Refuse refuse = GetParam();
+  WorkDir dir;
+  if (!HasXattrs())
+    GTEST_SKIP() << testing_support::Lacking("user extended attributes on this file system");
+  dir.Put("f.txt", "old bytes, longer\r\n");
+  chmod("f.txt", 0640);
+  ASSERT_EQ(setxattr("f.txt", "user.origin", "kept", 4, 0), 0);
+  const ino_t old_inode = Status("f.txt").st_ino;
+  refused = refuse;
+  const int error = Rewrite("f.txt", "new\r\n");
+  refused = Refuse::kNothing;
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(dir.Read("f.txt"), "new\r\n");
+  EXPECT_EQ(Status("f.txt").st_ino, old_inode);
+  EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
+  char value[16] = {};
+  EXPECT_EQ(getxattr("f.txt", "user.origin", value, sizeof value), 4);
+  EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(PosixFile, Refused, testing::Values(Refuse::kMode, Refuse::kAttributes),
+                         [](const testing::TestParamInfo<Refuse>& info) {
+                           return info.param == Refuse::kMode ? "Mode" : "Attributes";
+                         });
 
 // Names the layer refuses, for every way of opening: nothing waits on a pipe, nothing is
 // made or changed.
@@ -380,10 +405,12 @@ GTEST_TEST(PosixFile, RemoveLeftoversLeavesTheRewritesUnderWay) {
 class PlantedLinks : public testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
       GTEST_SKIP() << testing_support::Lacking("root, to plant links as another user");
-    if (access("/usr/bin/setpriv", X_OK) != 0)
+    }
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
       GTEST_SKIP() << testing_support::Lacking("setpriv (util-linux)");
+    }
     nobody_ = Nobody();
     if (!nobody_) GTEST_SKIP() << testing_support::Lacking("the user nobody");
     shared_ = dir_.path() / "shared";
