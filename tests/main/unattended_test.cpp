@@ -41,7 +41,10 @@ const std::string kCpuLine =
 // then one line per processor, and the memory lines 7 further on.
 std::string Report() {
   std::vector<std::string> lines(30);
-  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "L" + std::to_string(i + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    lines[i] = std::to_string(i + 1);
+    lines[i].insert(0, 1, 'L');  // not "L" + ...: GCC 12's -Wrestrict misreads it at -O3
+  }
   lines[15] = Gbk("处理器:           安装了 2 个处理器。");
   lines[16] = kCpuLine;
   lines[17] = "                  [02]: Intel64 Family 6 Model 85 Stepping 7 GenuineIntel ~2200 Mhz";

@@ -20,8 +20,12 @@ std::string WithVersion(std::string text) {
 }
 
 std::string WithVersionPlaceholder(std::string text) {
-  return ReplaceAll(std::move(text), "v" + std::string(kVersion),
-                    "v" + std::string(kVersionPlaceholder));
+  // Built by appending: GCC 12's -Wrestrict misreads "v" + std::string at -O3.
+  std::string shown = "v";
+  shown += kVersion;
+  std::string stored = "v";
+  stored += kVersionPlaceholder;
+  return ReplaceAll(std::move(text), shown, stored);
 }
 
 }  // namespace testing_support
