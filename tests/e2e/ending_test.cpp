@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/sandbox.h"
+#include "e2e/shown.h"
 #include "host/codes.h"
 #include "support/pty_process.h"
 #include "support/work_dir.h"
@@ -30,11 +31,12 @@ using namespace std::chrono_literals;
 using testing_support::Contents;
 using testing_support::PtyProcess;
 using testing_support::Sandbox;
+using testing_support::Shown;
 
-const std::string kMenuPrompt = "  请输入选项：";
-const std::string kSecondRun = "正在进行第2次测试";
-const std::string kSavePrompt = "  您是否需要保存测试结果(y:是  n:否)：";
-const std::string kResultName = " CPU运算速度-测试结果.txt";
+const std::string kMenuPrompt = Shown(txt::MENU_PROMPT);
+const std::string kSecondRun = Shown(txt::TEST_RUN_PRE) + "2" + Shown(txt::TEST_RUN_POST);
+const std::string kSavePrompt = Shown(txt::SAVE_PROMPT);
+const std::string kResultName = Shown(txt::RESULT_FILE);
 const std::string kOldResult = "an earlier result\r\n";
 const std::string kTitleSaved = "\x1b[22;0t";
 const std::string kTitleBack = "\x1b[23;0t";

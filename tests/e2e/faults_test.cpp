@@ -276,6 +276,19 @@ std::string ShownReportLine(int k) {
   return line + "\r\n";
 }
 
+// The user's entry in the password database: the home folder is the sandbox's "home".
+std::string PasswdHome(const Sandbox& s, uid_t uid) {
+  const std::string id = std::to_string(uid);
+  return "me:x:" + id + ":" + id + "::" + s.root + "/home:/bin/sh\n";
+}
+
+// A stored count in the drive C of that home folder.
+void StoredCountInThePasswdHome(Sandbox& s) {
+  s.drive = s.root + "/home/.local/share/quorvel/drive_c";
+  fs::create_directories(s.drive);
+  s.StoredCount();
+}
+
 std::vector<Row> Rows() {
   return {
       // --- folders the program may not write --------------------------------------
@@ -697,19 +710,10 @@ std::vector<Row> Rows() {
        .drive = kStoredCount},
       // With HOME unset, drive C lies in the home folder of the password database.
       {.name = "HomeFromThePasswordDatabase",
-       .arrange =
-           [](Sandbox& s) {
-             s.drive = s.root + "/home/.local/share/quorvel/drive_c";
-             fs::create_directories(s.drive);
-             s.StoredCount();
-           },
+       .arrange = StoredCountInThePasswdHome,
        .unprivileged = true,
        .no_home = true,
-       .passwd =
-           [](const Sandbox& s, uid_t uid) {
-             const std::string id = std::to_string(uid);
-             return "me:x:" + id + ":" + id + "::" + s.root + "/home:/bin/sh\n";
-           },
+       .passwd = PasswdHome,
        .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
        .exit_status = host::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},
@@ -720,18 +724,9 @@ std::vector<Row> Rows() {
       // scratch folder alike.  One drive C: the stored count is read, probed and hidden
       // again there, and nothing is made in the current folder.
       {.name = "RelativeHome",
-       .arrange =
-           [](Sandbox& s) {
-             s.drive = s.root + "/home/.local/share/quorvel/drive_c";
-             fs::create_directories(s.drive);
-             s.StoredCount();
-           },
+       .arrange = StoredCountInThePasswdHome,
        .home = ".",
-       .passwd =
-           [](const Sandbox& s, uid_t uid) {
-             const std::string id = std::to_string(uid);
-             return "me:x:" + id + ":" + id + "::" + s.root + "/home:/bin/sh\n";
-           },
+       .passwd = PasswdHome,
        .steps = {{kMenuPrompt, std::string(kEndOfInput)}},
        .exit_status = host::kInputEnded,
        .stopped_in = {"main", "START", "MENU"},

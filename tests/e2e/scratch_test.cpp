@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "e2e/sandbox.h"
+#include "e2e/shown.h"
 #include "host/codes.h"
 #include "support/lacking.h"
 #include "support/pty_process.h"
@@ -39,13 +40,13 @@ using testing_support::PtyProcess;
 using testing_support::Sandbox;
 using testing_support::ScratchFoldersIn;
 using testing_support::ScratchFoldersUnder;
+using testing_support::Shown;
 
-const std::string kMenuPrompt = "  请输入选项：";
-const std::string kSavePrompt = "  您是否需要保存测试结果(y:是  n:否)：";
-const std::string kPressEnter = "  请按回车键继续...";
-const std::string kBannerTop =
-    "       ************************************************************";
-const std::string kResultName = " CPU运算速度-测试结果.txt";
+const std::string kMenuPrompt = Shown(txt::MENU_PROMPT);
+const std::string kSavePrompt = Shown(txt::SAVE_PROMPT);
+const std::string kPressEnter = Shown(txt::PRESS_ENTER);
+const std::string kBannerTop = Shown(txt::BOX_STARS);
+const std::string kResultName = Shown(txt::RESULT_FILE);
 // Ctrl-D at the start of a line: the terminal ends standard input.
 const std::string kEndOfInput = "\x04";
 // What the program reports when input ends at the menu.
