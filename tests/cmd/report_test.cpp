@@ -43,7 +43,10 @@ std::string Processor(const char* description) {
 
 std::string CpuInfo(int count, const std::string& block) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += "processor\t: " + std::to_string(i) + "\n" + block + "\n";
+  for (int i = 0; i < count; ++i) {
+    // Appended piece by piece: GCC 12 misreads "lit" + std::string at -O3 (-Wrestrict).
+    text.append("processor\t: ").append(std::to_string(i)).append("\n").append(block).append("\n");
+  }
   return text;
 }
 

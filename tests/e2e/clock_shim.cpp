@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "libc_names.h"
+
 extern char* program_invocation_short_name;
 
 namespace {
@@ -119,7 +121,7 @@ extern "C" {
 
 int clock_gettime(clockid_t clock, struct timespec* ts) {
   if (!Stepped(clock)) {
-    static auto real = Real<int (*)(clockid_t, struct timespec*)>("clock_gettime");
+    static auto real = Real<int (*)(clockid_t, struct timespec*)>(libc_names::kClockGettime);
     return real(clock, ts);
   }
   const std::int64_t ns = Reading();
@@ -130,7 +132,7 @@ int clock_gettime(clockid_t clock, struct timespec* ts) {
 
 int gettimeofday(struct timeval* tv, void* tz) {
   if (!stepped_ || tz != nullptr) {
-    static auto real = Real<int (*)(struct timeval*, void*)>("gettimeofday");
+    static auto real = Real<int (*)(struct timeval*, void*)>(libc_names::kGettimeofday);
     const int result = real(tv, tz);
     if (!stepped_ || result != 0) return result;
   }
@@ -142,7 +144,7 @@ int gettimeofday(struct timeval* tv, void* tz) {
 
 time_t time(time_t* t) {
   if (!stepped_) {
-    static auto real = Real<time_t (*)(time_t*)>("time");
+    static auto real = Real<time_t (*)(time_t*)>(libc_names::kTime);
     return real(t);
   }
   const auto seconds = static_cast<time_t>(Reading() / kNanoseconds);

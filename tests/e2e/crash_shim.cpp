@@ -39,6 +39,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "libc_names.h"
+
 namespace {
 
 std::uint64_t* count_ = nullptr;
@@ -63,7 +65,7 @@ __attribute__((constructor)) void Start() {
   at_ = std::strtoull(at, nullptr, 10);
   if (mode != nullptr && std::strcmp(mode, "enospc") == 0) mode_ = Mode::kEnospc;
   if (mode != nullptr && std::strcmp(mode, "eio") == 0) mode_ = Mode::kEio;
-  static auto real_open = Real<int (*)(const char*, int, ...)>("open");
+  static auto real_open = Real<int (*)(const char*, int, ...)>(libc_names::kOpen);
   const int fd = real_open(counter, O_RDWR | O_CLOEXEC);
   if (fd < 0) return;
   void* map = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -74,7 +76,7 @@ __attribute__((constructor)) void Start() {
 void Log(const char* kind, const char* path) {
   const char* log = std::getenv("QUORVEL_SHIM_LOG");
   if (log == nullptr) return;
-  static auto real_open = Real<int (*)(const char*, int, ...)>("open");
+  static auto real_open = Real<int (*)(const char*, int, ...)>(libc_names::kOpen);
   static auto real_write = Real<ssize_t (*)(int, const void*, size_t)>("write");
   const int fd = real_open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
@@ -149,10 +151,12 @@ int open(const char* path, int flags, ...) {
   const mode_t mode = ModeOf(flags, args);
   va_end(args);
   if (Writes(flags)) Changing("open", path);
-  static auto real = Real<int (*)(const char*, int, ...)>("open");
+  static auto real = Real<int (*)(const char*, int, ...)>(libc_names::kOpen);
   return real(path, flags, mode);
 }
 
+#if !QUORVEL_FILE_CALLS_RENAMED
+// Where `open` keeps its own name, programs built for 64-bit offsets call this one.
 int open64(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
@@ -162,6 +166,7 @@ int open64(const char* path, int flags, ...) {
   static auto real = Real<int (*)(const char*, int, ...)>("open64");
   return real(path, flags, mode);
 }
+#endif
 
 int openat(int dir, const char* path, int flags, ...) {
   va_list args;
@@ -169,13 +174,13 @@ int openat(int dir, const char* path, int flags, ...) {
   const mode_t mode = ModeOf(flags, args);
   va_end(args);
   if (Writes(flags)) Changing("open", path);
-  static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+  static auto real = Real<int (*)(int, const char*, int, ...)>(libc_names::kOpenat);
   return real(dir, path, flags, mode);
 }
 
 int creat(const char* path, mode_t mode) {
   Changing("creat", path);
-  static auto real = Real<int (*)(const char*, mode_t)>("creat");
+  static auto real = Real<int (*)(const char*, mode_t)>(libc_names::kCreat);
   return real(path, mode);
 }
 
@@ -252,7 +257,7 @@ int link(const char* from, const char* to) {
 
 int ftruncate(int fd, off_t size) {
   ChangingFd("ftruncate", fd);
-  static auto real = Real<int (*)(int, off_t)>("ftruncate");
+  static auto real = Real<int (*)(int, off_t)>(libc_names::kFtruncate);
   return real(fd, size);
 }
 

@@ -71,7 +71,7 @@ TEST_F(InterpreterProcess, AttributesLastFromOneRunToTheNext) {
 TEST_F(InterpreterProcess, TitleAndAnUnknownCommandOnTheTerminal) {
   std::string terminal;
   // Its arguments are GBK, as quorvel hands them over.
-  const std::string version = "版本：v" + std::string(testing_support::kVersion);
+  const std::string version = std::string("版本：v").append(testing_support::kVersion);
   EXPECT_EQ(Run({"/c", "title", "Quorvel", "--", testing_support::Gbk(version)}, &terminal), 0);
   // The title arrives in the terminal's encoding (UTF-8 here).
   EXPECT_NE(terminal.find("\x1b]0;Quorvel -- " + version + "\x07"), std::string::npos) << terminal;

@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+#include "libc_names.h"
+
 namespace {
 
 constexpr time_t kJump = 3600;
@@ -25,7 +27,7 @@ time_t Jump() {
 extern "C" {
 
 int clock_gettime(clockid_t clock, struct timespec* ts) {
-  static auto real = Real<int (*)(clockid_t, struct timespec*)>("clock_gettime");
+  static auto real = Real<int (*)(clockid_t, struct timespec*)>(libc_names::kClockGettime);
   const int result = real(clock, ts);
   if (result == 0 && (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE)) {
     ts->tv_sec += Jump();
@@ -34,14 +36,14 @@ int clock_gettime(clockid_t clock, struct timespec* ts) {
 }
 
 int gettimeofday(struct timeval* tv, void* tz) {
-  static auto real = Real<int (*)(struct timeval*, void*)>("gettimeofday");
+  static auto real = Real<int (*)(struct timeval*, void*)>(libc_names::kGettimeofday);
   const int result = real(tv, tz);
   if (result == 0 && tv != nullptr) tv->tv_sec += Jump();
   return result;
 }
 
 time_t time(time_t* t) {
-  static auto real = Real<time_t (*)(time_t*)>("time");
+  static auto real = Real<time_t (*)(time_t*)>(libc_names::kTime);
   const time_t now = real(nullptr) + Jump();
   if (t != nullptr) *t = now;
   return now;

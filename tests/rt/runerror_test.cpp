@@ -25,7 +25,12 @@ GTEST_TEST(HeapOverflow, StopsWithTheRunTimeError) {
   rt::StopWhenMemoryRunsOut();
   rt::Frame frame{"SYSINFO"};
   try {
-    void* p = ::operator new(std::numeric_limits<std::size_t>::max() / 2);
+    // More than any object may hold (PTRDIFF_MAX): refused on every machine, a 32-bit one
+    // too, where half of the address space could be given.  Read at run time, so the
+    // compiler does not refuse it first.
+    volatile std::size_t too_much =
+        static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) + 1;
+    void* p = ::operator new(too_much);
     ::operator delete(p);
     ADD_FAILURE() << "the allocation was made";
   } catch (const Stopped& s) {
