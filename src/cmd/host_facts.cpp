@@ -11,6 +11,10 @@
 #include <sstream>
 #include <string_view>
 
+// Times are 64 bits wide, on a 32-bit Linux too (built there with _TIME_BITS=64): the
+// boot time and the time zone's offset read right past January 2038.
+static_assert(sizeof(std::time_t) == 8);
+
 namespace quorvel::cmd {
 namespace {
 

@@ -25,6 +25,11 @@
 #include "host/posix/paths.h"
 #include "host/posix/signals.h"
 
+// Sizes and inode numbers are 64 bits wide, on a 32-bit Linux too (built there with
+// _FILE_OFFSET_BITS=64): a file past 2 GiB, or on a file system whose inode numbers do not
+// fit 32 bits, is read, kept and replaced as any other.
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8);
+
 namespace host {
 namespace {
 

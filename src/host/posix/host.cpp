@@ -34,6 +34,10 @@
 
 extern char** environ;
 
+// Times are 64 bits wide, on a 32-bit Linux too (built there with _TIME_BITS=64): the
+// clocks read right past January 2038.
+static_assert(sizeof(time_t) == 8);
+
 namespace posix {
 namespace {
 

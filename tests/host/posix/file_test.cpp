@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -132,6 +133,20 @@ std::vector<RewriteCase> RewriteCases() {
        [](ino_t old_inode) {
          EXPECT_EQ(ReadBytes("f.txt"), "new\r\n");
          EXPECT_NE(Status("f.txt").st_ino, old_inode);
+         EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
+       }},
+      // Past what a 32-bit size holds (a hole, taking no room): its mode is read as any
+      // other file's, on a 32-bit machine too.
+      {"AnOldFilePast4GiBIsReplacedKeepingItsMode",
+       [] {
+         testing_support::WriteBytes("f.txt", "old\r\n");
+         fs::resize_file("f.txt", std::uintmax_t{5} << 30);
+         chmod("f.txt", 0640);
+       },
+       {},
+       "f.txt",
+       [](ino_t) {
+         EXPECT_EQ(ReadBytes("f.txt"), "new\r\n");
          EXPECT_EQ(Status("f.txt").st_mode & 07777, 0640u);
        }},
       {"ASymbolicLinksTargetIsRewrittenTheLinkStays",
