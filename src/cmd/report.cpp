@@ -90,7 +90,7 @@ std::string_view Field(const CpuBlock& cpu, std::string_view key) {
 
 struct CpuInfo {
   std::vector<CpuBlock> processors;  // one block for each "processor" field
-  CpuBlock machine;  // the blocks without one: machine-wide lines some ARM kernels add
+  CpuBlock machine;    // the blocks without one: machine-wide lines some ARM kernels add
   bool ibm_z = false;  // laid out as IBM Z kernels write it (below)
   std::optional<std::size_t> count;  // the processor count the text states, if it does
 };
@@ -125,8 +125,8 @@ std::optional<CpuInfo> ParseIbmZCpuInfo(std::string_view cpuinfo) {
   constexpr std::string_view kProcessorLine = "processor ";
   CpuInfo info;
   std::map<std::size_t, CpuBlock> cpus;
-  CpuBlock unnumbered;          // a "cpu number" block whose number is no number
-  CpuBlock* block = nullptr;    // the "cpu number" block being read
+  CpuBlock unnumbered;        // a "cpu number" block whose number is no number
+  CpuBlock* block = nullptr;  // the "cpu number" block being read
   for (std::string_view line : Lines(cpuinfo)) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) {
@@ -206,7 +206,9 @@ std::string_view Arm32Version(std::string_view machine) {
   return machine.substr(0, digits);
 }
 
-bool IsIbmZ(std::string_view machine) { return Trim(machine) == "s390x"; }
+bool IsIbmZ(std::string_view machine) {
+  return Trim(machine) == "s390x";
+}
 
 std::string_view WithoutHexPrefix(std::string_view s) {
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
