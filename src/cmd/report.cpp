@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmd/arm_names.h"
+#include "cmd/ibm_z_names.h"
 #include "host/encoding.h"
 #include "quorvel_texts.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 // Values start at display column 19.
 constexpr std::size_t kValueColumn = 18;
+
+// More processors than any machine has: a count beyond it is not believed.
+constexpr std::size_t kMostProcessors = 4096;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
@@ -79,12 +83,88 @@ std::string OsReleaseField(std::string_view text, std::string_view key) {
 // "name : value" fields of one processor's block in /proc/cpuinfo.
 using CpuBlock = std::map<std::string, std::string, std::less<>>;
 
+std::string_view Field(const CpuBlock& cpu, std::string_view key) {
+  const auto it = cpu.find(key);
+  return it == cpu.end() ? std::string_view() : std::string_view(it->second);
+}
+
 struct CpuInfo {
   std::vector<CpuBlock> processors;  // one block for each "processor" field
-  CpuBlock machine;  // the blocks without one: machine-wide lines some ARM kernels add
+  CpuBlock machine;    // the blocks without one: machine-wide lines some ARM kernels add
+  bool ibm_z = false;  // laid out as IBM Z kernels write it (below)
+  std::optional<std::size_t> count;  // the processor count the text states, if it does
 };
 
+// A whole decimal number, nothing else around it.
+std::optional<std::size_t> WholeNumber(std::string_view s) {
+  std::size_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end == s.data() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// "version = 00,  identification = 0B7ED8,  machine = 8561" into the processor's fields.
+void AddPairs(std::string_view pairs, CpuBlock& cpu) {
+  while (!pairs.empty()) {
+    const auto comma = pairs.find(',');
+    const std::string_view pair = pairs.substr(0, comma);
+    if (const auto equals = pair.find('='); equals != std::string_view::npos) {
+      cpu.emplace(std::string(Trim(pair.substr(0, equals))), Trim(pair.substr(equals + 1)));
+    }
+    if (comma == std::string_view::npos) break;
+    pairs.remove_prefix(comma + 1);
+  }
+}
+
+// IBM Z kernels write a summary of the machine ("# processors : 2", "vendor_id :
+// IBM/S390") with a line for each processor ("processor 0: version = 00,  identification
+// = 0B7ED8,  machine = 8561"), then a block for each processor headed "cpu number : 0",
+// with its clock.  A processor is known by its number from either; they come in the
+// order of their numbers.  Nothing when the text is not laid out so.
+std::optional<CpuInfo> ParseIbmZCpuInfo(std::string_view cpuinfo) {
+  constexpr std::string_view kProcessorLine = "processor ";
+  CpuInfo info;
+  std::map<std::size_t, CpuBlock> cpus;
+  CpuBlock unnumbered;        // a "cpu number" block whose number is no number
+  CpuBlock* block = nullptr;  // the "cpu number" block being read
+  for (std::string_view line : Lines(cpuinfo)) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      if (Trim(line).empty()) block = nullptr;
+      continue;
+    }
+    const std::string_view key = Trim(line.substr(0, colon));
+    const std::string_view value = Trim(line.substr(colon + 1));
+    if (key.starts_with(kProcessorLine)) {
+      if (const auto number = WholeNumber(key.substr(kProcessorLine.size()))) {
+        info.ibm_z = true;
+        AddPairs(value, cpus[*number]);
+        continue;
+      }
+    }
+    if (key == "cpu number") {
+      info.ibm_z = true;
+      const auto number = WholeNumber(value);
+      block = number ? &cpus[*number] : &unnumbered;
+      continue;
+    }
+    if (key == "# processors") info.ibm_z = true;
+    (block != nullptr ? *block : info.machine).emplace(key, value);
+  }
+  if (!info.ibm_z) return std::nullopt;
+  for (auto& [number, cpu] : cpus) {
+    cpu.insert_or_assign("processor", std::to_string(number));
+    info.processors.push_back(std::move(cpu));
+  }
+  if (const auto stated = WholeNumber(Field(info.machine, "# processors"));
+      stated && *stated > 0 && *stated <= kMostProcessors) {
+    info.count = stated;
+  }
+  return info;
+}
+
 CpuInfo ParseCpuInfo(std::string_view cpuinfo) {
+  if (auto ibm_z = ParseIbmZCpuInfo(cpuinfo)) return std::move(*ibm_z);
   CpuInfo info;
   std::vector<CpuBlock>& cpus = info.processors;
   CpuBlock block;
@@ -110,13 +190,24 @@ CpuInfo ParseCpuInfo(std::string_view cpuinfo) {
   return info;
 }
 
-std::string_view Field(const CpuBlock& cpu, std::string_view key) {
-  const auto it = cpu.find(key);
-  return it == cpu.end() ? std::string_view() : std::string_view(it->second);
-}
-
 bool IsX86(std::string_view machine) {
   return machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86";
+}
+
+// The architecture version of a 32-bit ARM system by its machine name: "7" for "armv7l",
+// "8" for "armv8l" (a 32-bit system on a 64-bit core); empty for any other machine.
+std::string_view Arm32Version(std::string_view machine) {
+  constexpr std::string_view kArm = "armv";
+  machine = Trim(machine);
+  if (!machine.starts_with(kArm)) return {};
+  machine.remove_prefix(kArm.size());
+  std::size_t digits = 0;
+  while (digits < machine.size() && machine[digits] >= '0' && machine[digits] <= '9') ++digits;
+  return machine.substr(0, digits);
+}
+
+bool IsIbmZ(std::string_view machine) {
+  return Trim(machine) == "s390x";
 }
 
 std::string_view WithoutHexPrefix(std::string_view s) {
@@ -145,11 +236,15 @@ std::string_view Implementer(std::string_view code) {
 }
 
 // One processor as Windows names it: "Intel64 Family 6 Model 85 Stepping 7
-// GenuineIntel ~2200 Mhz", "ARMv8 (64-bit) Family 8 Model D08 Revision 3 ARM ~1500 Mhz".
-// Parts the host does not give are left out.  `number` is the processor's number, under
-// which the host keeps its clock.
-std::string Describe(const CpuBlock& cpu, unsigned number, const HostFacts& facts) {
+// GenuineIntel ~2200 Mhz", "ARMv8 (64-bit) Family 8 Model D08 Revision 3 ARM ~1500 Mhz";
+// in the same words "ARMv7 (32-bit) Family 7 Model D03 Revision 4 ARM ~1200 Mhz" and
+// "z/Architecture Model 8561 Version 00 IBM/S390 ~5200 Mhz".  Parts the host does not
+// give are left out.  `number` is the processor's number, under which the host keeps
+// its clock.
+std::string Describe(const CpuBlock& cpu, unsigned number, const CpuInfo& cpuinfo,
+                     const HostFacts& facts) {
   std::string_view vendor = Field(cpu, "vendor_id");
+  const std::string_view arm32 = Arm32Version(facts.machine);
   std::string d;
   if (!Field(cpu, "cpu family").empty()) {
     d = vendor == "GenuineIntel" ? txt::SI_CPU_INTEL64
@@ -161,8 +256,15 @@ std::string Describe(const CpuBlock& cpu, unsigned number, const HostFacts& fact
     d += Value(Field(cpu, "model"));
     d += txt::SI_CPU_STEPPING;
     d += Value(Field(cpu, "stepping"));
-  } else if (!Field(cpu, "CPU implementer").empty() || facts.machine == "aarch64") {
-    d = facts.machine == "aarch64" ? std::string(txt::SI_CPU_ARM64) : Value(facts.machine);
+  } else if (!Field(cpu, "CPU implementer").empty() || facts.machine == "aarch64" ||
+             !arm32.empty()) {
+    if (facts.machine == "aarch64") {
+      d = txt::SI_CPU_ARM64;
+    } else if (!arm32.empty()) {
+      d.append(txt::SI_CPU_ARM32_PRE).append(arm32).append(txt::SI_CPU_ARM32_POST);
+    } else {
+      d = Value(facts.machine);
+    }
     if (!Field(cpu, "CPU architecture").empty()) {
       d += txt::SI_CPU_FAMILY;
       d += Value(Field(cpu, "CPU architecture"));
@@ -176,6 +278,17 @@ std::string Describe(const CpuBlock& cpu, unsigned number, const HostFacts& fact
       d += Value(Field(cpu, "CPU revision"));
     }
     if (vendor.empty()) vendor = Implementer(Field(cpu, "CPU implementer"));
+  } else if (cpuinfo.ibm_z || IsIbmZ(facts.machine)) {
+    d = txt::SI_CPU_S390X;
+    if (!Field(cpu, "machine").empty()) {
+      d += txt::SI_CPU_MODEL;
+      d += Value(Field(cpu, "machine"));
+    }
+    if (!Field(cpu, "version").empty()) {
+      d += txt::SI_CPU_VERSION;
+      d += Value(Field(cpu, "version"));
+    }
+    if (vendor.empty()) vendor = Field(cpuinfo.machine, "vendor_id");
   } else {
     d = Value(facts.machine);
     const std::string_view model =
@@ -189,10 +302,18 @@ std::string Describe(const CpuBlock& cpu, unsigned number, const HostFacts& fact
   if (const auto khz = clock == facts.cpu_max_khz.end() ? std::nullopt : Number(clock->second);
       khz && *khz > 0 && *khz < (std::uint64_t{1} << 60)) {
     mhz = (*khz + 500) / 1000;
-  } else if (const std::string_view cur = Trim(Field(cpu, "cpu MHz")); !cur.empty()) {
-    double v = 0;
-    const auto [end, ec] = std::from_chars(cur.data(), cur.data() + cur.size(), v);
-    if (ec == std::errc() && v > 0 && v < 1e9) mhz = static_cast<std::uint64_t>(v + 0.5);
+  } else {
+    // The processor's own figure: x86's current clock, IBM Z's rated one, else the one
+    // it runs at.
+    for (const std::string_view key : {"cpu MHz", "cpu MHz static", "cpu MHz dynamic"}) {
+      const std::string_view cur = Trim(Field(cpu, key));
+      double v = 0;
+      const auto [end, ec] = std::from_chars(cur.data(), cur.data() + cur.size(), v);
+      if (!cur.empty() && ec == std::errc() && v > 0 && v < 1e9) {
+        mhz = static_cast<std::uint64_t>(v + 0.5);
+        break;
+      }
+    }
   }
   if (mhz) {
     d += txt::SI_CPU_MHZ_PRE;
@@ -231,6 +352,8 @@ std::string SystemType(std::string_view machine) {
   if (machine.empty()) return {};
   if (machine == "x86_64" || machine == "amd64") return std::string(txt::SI_TYPE_X64);
   if (machine == "aarch64" || machine == "arm64") return std::string(txt::SI_TYPE_ARM64);
+  if (!Arm32Version(machine).empty()) return std::string(txt::SI_TYPE_ARM);
+  if (IsIbmZ(machine)) return std::string(txt::SI_TYPE_S390X);
   if (IsX86(machine)) return std::string(txt::SI_TYPE_X86);
   return Value(machine) + std::string(txt::SI_TYPE_OTHER);
 }
@@ -241,21 +364,35 @@ std::string_view FirstString(std::string_view property) {
 }
 
 // The system's maker: DMI's, else the device tree's vendor prefix ("raspberrypi,4-model-b")
-// by its name.
-std::string SystemMaker(const HostFacts& f) {
+// by its name, else on IBM Z the processors' vendor ("IBM/S390").
+std::string SystemMaker(const HostFacts& f, const CpuInfo& cpuinfo) {
   if (std::string dmi = Value(f.sys_vendor); !dmi.empty()) return dmi;
   const std::string_view board = Trim(FirstString(f.dt_compatible));
-  const auto comma = board.find(',');
-  if (comma == std::string_view::npos || comma == 0) return {};
-  return Value(BoardMakerName(board.substr(0, comma)));
+  if (const auto comma = board.find(','); comma != std::string_view::npos && comma != 0) {
+    return Value(BoardMakerName(board.substr(0, comma)));
+  }
+  if (!cpuinfo.ibm_z) return {};
+  const std::string_view vendor = Field(cpuinfo.machine, "vendor_id");
+  return Value(vendor.substr(0, vendor.find('/')));
 }
 
 // The system's model: DMI's, else the device tree's, else the "Model" line some ARM
-// kernels add to /proc/cpuinfo.
+// kernels add to /proc/cpuinfo, else on IBM Z the machine type of the processors by
+// its name: "z15 (8561)", or the type alone where its name is not known.
 std::string SystemModel(const HostFacts& f, const CpuInfo& cpuinfo) {
   if (std::string dmi = Value(f.product_name); !dmi.empty()) return dmi;
   if (std::string tree = Value(FirstString(f.dt_model)); !tree.empty()) return tree;
-  return Value(Field(cpuinfo.machine, "Model"));
+  if (std::string line = Value(Field(cpuinfo.machine, "Model")); !line.empty()) return line;
+  if (!cpuinfo.ibm_z) return {};
+  for (const CpuBlock& cpu : cpuinfo.processors) {
+    const std::string type = Value(Field(cpu, "machine"));
+    if (type.empty()) continue;
+    const std::string_view name = IbmZModelName(type);
+    if (name.empty()) return type;
+    return Value(name) + std::string(txt::SI_MODEL_TYPE_PRE) + type +
+           std::string(txt::SI_MODEL_TYPE_POST);
+  }
+  return {};
 }
 
 // "American Megatrends Inc. 1.40, 2019/8/5"; DMI dates come as MM/DD/YYYY.
@@ -345,11 +482,12 @@ std::string SystemReport(const HostFacts& f) {
   r.Line(txt::SI_INSTALL_DATE, "");
   r.Line(txt::SI_BOOT_TIME, f.boot_time ? Timestamp(*f.boot_time) : "");
   const CpuInfo cpuinfo = ParseCpuInfo(f.cpuinfo);
-  r.Line(txt::SI_SYSTEM_MAKER, SystemMaker(f));
+  r.Line(txt::SI_SYSTEM_MAKER, SystemMaker(f, cpuinfo));
   r.Line(txt::SI_SYSTEM_MODEL, SystemModel(f, cpuinfo));
   r.Line(txt::SI_SYSTEM_TYPE, SystemType(Trim(f.machine)));
 
   std::vector<CpuBlock> cpus = cpuinfo.processors;
+  if (cpuinfo.count) cpus.resize(*cpuinfo.count);
   if (cpus.empty()) cpus.resize(f.online_cpus);
   r.Line(txt::SI_PROCESSORS, std::string(txt::SI_PROCESSORS_PRE) + std::to_string(cpus.size()) +
                                  std::string(txt::SI_PROCESSORS_POST));
@@ -360,7 +498,7 @@ std::string SystemReport(const HostFacts& f) {
     const unsigned number = given && *given <= std::numeric_limits<unsigned>::max()
                                 ? static_cast<unsigned>(*given)
                                 : static_cast<unsigned>(i);
-    r.Line("", index + Describe(cpus[i], number, f));
+    r.Line("", index + Describe(cpus[i], number, cpuinfo, f));
   }
 
   r.Line(txt::SI_BIOS, Bios(f));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -169,12 +170,14 @@ std::string DtStrings(std::initializer_list<std::string_view> strings) {
   return property;
 }
 
-// Stored /proc/cpuinfo files of arm64 machines, with what the rest of their /sys says.
+// Stored /proc/cpuinfo files of ARM machines, with what the rest of their /sys says.
 struct ArmMachine {
   const char* cpuinfo;  // in fixtures/cpuinfo
+  const char* machine = "aarch64";
   std::map<unsigned, std::string> clocks{};
   std::string dt_model{}, dt_compatible{}, sys_vendor{}, product_name{};
   std::string maker{}, model{};                  // lines 13 and 14
+  std::string type = "ARM64-based PC";           // line 15
   std::map<int, std::string> processor_lines{};  // by number, from 1
 };
 
@@ -183,6 +186,7 @@ const std::string kKryoSilver = "ARMv8 (64-bit) Family 8 Model 803 Revision 12 Q
 const std::string kKryoGold = "ARMv8 (64-bit) Family 8 Model 802 Revision 13 Qualcomm ~2957 Mhz";
 const std::string kIcestorm = "ARMv8 (64-bit) Family 8 Model 22 Revision 1 Apple ~2064 Mhz";
 const std::string kFirestorm = "ARMv8 (64-bit) Family 8 Model 23 Revision 1 Apple ~3204 Mhz";
+const std::string kCortexA53 = "ARMv7 (32-bit) Family 7 Model D03 Revision 4 ARM";
 
 const ArmMachine kArmMachines[] = {
     // A single-board computer: the device tree names the board.
@@ -235,13 +239,28 @@ const ArmMachine kArmMachines[] = {
      .maker = "Apple",
      .model = "Apple Mac mini (M1, 2020)",
      .processor_lines = {{1, kIcestorm}, {4, kIcestorm}, {5, kFirestorm}, {8, kFirestorm}}},
+    // A 64-bit board running a 32-bit system: the 32-bit kernel's words, the same sources.
+    {.cpuinfo = "raspberry_pi_3_32bit.txt",
+     .machine = "armv7l",
+     .clocks = {{0, "1200000\n"}, {1, "1200000\n"}, {2, "1200000\n"}, {3, "1200000\n"}},
+     .dt_model = DtStrings({"Raspberry Pi 3 Model B Rev 1.2"}),
+     .dt_compatible = DtStrings({"raspberrypi,3-model-b", "brcm,bcm2837"}),
+     .maker = "Raspberry Pi",
+     .model = "Raspberry Pi 3 Model B Rev 1.2",
+     .type = "ARM-based PC",
+     .processor_lines = {{1, kCortexA53 + " ~1200 Mhz"}, {4, kCortexA53 + " ~1200 Mhz"}}},
+    {.cpuinfo = "raspberry_pi_3_32bit.txt",
+     .machine = "armv7l",
+     .model = "Raspberry Pi 3 Model B Rev 1.2",
+     .type = "ARM-based PC",
+     .processor_lines = {{1, kCortexA53}, {4, kCortexA53}}},
 };
 
 GTEST_TEST(SystemReport, ArmMachines) {
   for (const ArmMachine& m : kArmMachines) {
     SCOPED_TRACE(m.cpuinfo + (" " + m.model));
     HostFacts f = IntelHost();
-    f.machine = "aarch64";
+    f.machine = m.machine;
     f.cpuinfo =
         testing_support::ReadBytes(std::string(QUORVEL_FIXTURE_DIR "/cpuinfo/") + m.cpuinfo);
     ASSERT_FALSE(f.cpuinfo.empty());
@@ -257,7 +276,7 @@ GTEST_TEST(SystemReport, ArmMachines) {
     ASSERT_EQ(lines.size(), 1u + 28 + n);
     EXPECT_EQ(lines[13], Labelled("系统制造商:", m.maker));
     EXPECT_EQ(lines[14], Labelled("系统型号:", m.model));
-    EXPECT_EQ(lines[15], Labelled("系统类型:", "ARM64-based PC"));
+    EXPECT_EQ(lines[15], Labelled("系统类型:", m.type));
     EXPECT_EQ(lines[16], Labelled("处理器:", Gbk("安装了 " + std::to_string(n) + " 个处理器。")));
     for (const auto& [number, description] : m.processor_lines) {
       const std::string index = (number < 10 ? "[0" : "[") + std::to_string(number) + "]: ";
@@ -266,6 +285,187 @@ GTEST_TEST(SystemReport, ArmMachines) {
     EXPECT_EQ(lines[17 + n], Labelled("BIOS 版本:", ""));
     EXPECT_EQ(lines[24 + n], Labelled("物理内存总量:", "24,441 MB"));
   }
+}
+
+// 32-bit ARM systems are named by the architecture of their machine name, whatever the
+// core's own number says: an ARMv6 core's kernel writes "CPU architecture: 7", and a
+// 32-bit system on a 64-bit core calls itself armv8l.
+GTEST_TEST(SystemReport, Arm32Machines) {
+  struct Case {
+    const char* machine;
+    std::string block;  // one processor's lines in /proc/cpuinfo
+    std::string type;   // line 15
+    std::string line;   // the processor's line, after its number
+  };
+  const Case cases[] = {
+      {"armv7l",
+       "model name\t: ARMv7 Processor rev 4 (v7l)\nCPU implementer\t: 0x41\n"
+       "CPU architecture: 7\nCPU variant\t: 0x0\nCPU part\t: 0xd03\nCPU revision\t: 4\n",
+       "ARM-based PC", "ARMv7 (32-bit) Family 7 Model D03 Revision 4 ARM"},
+      {"armv6l",
+       "model name\t: ARMv6-compatible processor rev 7 (v6l)\nCPU implementer\t: 0x41\n"
+       "CPU architecture: 7\nCPU variant\t: 0x0\nCPU part\t: 0xb76\nCPU revision\t: 7\n",
+       "ARM-based PC", "ARMv6 (32-bit) Family 7 Model B76 Revision 7 ARM"},
+      {"armv8l",
+       "model name\t: ARMv8 Processor rev 3 (v8l)\nCPU implementer\t: 0x41\n"
+       "CPU architecture: 8\nCPU variant\t: 0x0\nCPU part\t: 0xd08\nCPU revision\t: 3\n",
+       "ARM-based PC", "ARMv8 (32-bit) Family 8 Model D08 Revision 3 ARM"},
+      // Nothing but the processor numbers: the architecture alone.
+      {"armv7l", "BogoMIPS\t: 38.40\n", "ARM-based PC", "ARMv7 (32-bit)"},
+      // No version number in the name: not named as an ARM system.
+      {"armv", "BogoMIPS\t: 38.40\n", "armv-based PC", "armv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine + (" " + c.line));
+    HostFacts f = IntelHost();
+    f.machine = c.machine;
+    f.cpuinfo = CpuInfo(2, c.block);
+    f.cpu_max_khz.clear();
+    const auto lines = Lines(SystemReport(f));
+    ASSERT_EQ(lines.size(), 1u + 28 + 2);
+    EXPECT_EQ(lines[15], Labelled("系统类型:", c.type));
+    EXPECT_EQ(lines[17], Processor(("[01]: " + c.line).c_str()));
+    EXPECT_EQ(lines[18], Processor(("[02]: " + c.line).c_str()));
+  }
+}
+
+// The stored /proc/cpuinfo of an IBM Z guest, changed by `edit`.
+std::string IbmZCpuInfo(const std::function<void(std::string&)>& edit = {}) {
+  std::string text = testing_support::ReadBytes(QUORVEL_FIXTURE_DIR "/cpuinfo/ibm_z15_guest.txt");
+  EXPECT_FALSE(text.empty());
+  if (edit) edit(text);
+  return text;
+}
+
+// `text` without its line that begins with `start`.
+void DropLine(std::string& text, std::string_view start) {
+  const auto at = text.find(start);
+  ASSERT_NE(at, std::string::npos) << start;
+  text.erase(at, text.find('\n', at) + 1 - at);
+}
+
+// `text` with `from` replaced by `to` everywhere.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  ASSERT_NE(text.find(from), std::string::npos) << from;
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// IBM Z: no DMI, no device tree, no cpufreq.  The processors and their count from the
+// summary, each clock from the processor's own block; the maker and model from the
+// processors' vendor and machine type.
+GTEST_TEST(SystemReport, IbmZMachines) {
+  const std::string z15 = "z/Architecture Model 8561 Version 00 IBM/S390";
+  struct Case {
+    const char* what;
+    std::string cpuinfo;
+    std::string model;                           // line 14
+    std::map<int, std::string> processor_lines;  // by number, from 1; the last is the count
+  };
+  const Case cases[] = {
+      {"z15 guest",
+       IbmZCpuInfo(),
+       "z15 (8561)",
+       {{1, z15 + " ~5200 Mhz"}, {2, z15 + " ~5200 Mhz"}}},
+      // Older kernels write the summary alone.
+      {"no per-processor blocks",
+       IbmZCpuInfo([](std::string& t) { t.erase(t.find("\ncpu number")); }),
+       "z15 (8561)",
+       {{1, z15}, {2, z15}}},
+      // The count still from the summary; the processor without its line keeps its clock.
+      {"a processor's line missing",
+       IbmZCpuInfo([](std::string& t) { DropLine(t, "processor 1:"); }),
+       "z15 (8561)",
+       {{1, z15 + " ~5200 Mhz"}, {2, "z/Architecture IBM/S390 ~5200 Mhz"}}},
+      {"a processor's line and block missing",
+       IbmZCpuInfo([](std::string& t) {
+         DropLine(t, "processor 1:");
+         t.erase(t.find("\ncpu number      : 1"));
+       }),
+       "z15 (8561)",
+       {{1, z15 + " ~5200 Mhz"}, {2, "z/Architecture IBM/S390"}}},
+      // Newer kernels repeat the ids in each processor's block, beside its place in the
+      // machine; a clock that runs at another speed than rated shows the rated one.
+      {"ids and topology in the blocks, no summary lines",
+       IbmZCpuInfo([](std::string& t) {
+         DropLine(t, "processor 0:");
+         DropLine(t, "processor 1:");
+         ReplaceAll(t, "cpu MHz dynamic : 5200\n",
+                    "physical id     : 1\ncore id         : 0\nbook id         : 1\n"
+                    "drawer id       : 4\ndedicated       : 0\naddress         : 0\n"
+                    "siblings        : 2\ncpu cores       : 2\nversion         : 00\n"
+                    "identification  : 0B7ED8\nmachine         : 8561\n"
+                    "cpu MHz dynamic : 4500\n");
+       }),
+       "z15 (8561)",
+       {{1, z15 + " ~5200 Mhz"}, {2, z15 + " ~5200 Mhz"}}},
+      {"only the dynamic clock",
+       IbmZCpuInfo([](std::string& t) { ReplaceAll(t, "cpu MHz static  : 5200\n", ""); }),
+       "z15 (8561)",
+       {{1, z15 + " ~5200 Mhz"}, {2, z15 + " ~5200 Mhz"}}},
+      {"a machine type not known",
+       IbmZCpuInfo([](std::string& t) { ReplaceAll(t, "machine = 8561", "machine = 9999"); }),
+       "9999",
+       {{1, "z/Architecture Model 9999 Version 00 IBM/S390 ~5200 Mhz"},
+        {2, "z/Architecture Model 9999 Version 00 IBM/S390 ~5200 Mhz"}}},
+      {"another model's name",
+       IbmZCpuInfo([](std::string& t) { ReplaceAll(t, "machine = 8561", "machine = 3932"); }),
+       "z16 A02 (3932)",
+       {{1, "z/Architecture Model 3932 Version 00 IBM/S390 ~5200 Mhz"},
+        {2, "z/Architecture Model 3932 Version 00 IBM/S390 ~5200 Mhz"}}},
+      // Without a stated count, the processors described; a count beyond belief is none.
+      {"no count",
+       IbmZCpuInfo([](std::string& t) { DropLine(t, "# processors"); }),
+       "z15 (8561)",
+       {{1, z15 + " ~5200 Mhz"}, {2, z15 + " ~5200 Mhz"}}},
+      {"a count beyond belief",
+       IbmZCpuInfo([](std::string& t) {
+         ReplaceAll(t, "# processors    : 2", "# processors    : 4000000000");
+       }),
+       "z15 (8561)",
+       {{1, z15 + " ~5200 Mhz"}, {2, z15 + " ~5200 Mhz"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostFacts f = IntelHost();
+    f.machine = "s390x";
+    f.cpuinfo = c.cpuinfo;
+    f.cpu_max_khz.clear();
+    f.online_cpus = 7;
+    f.sys_vendor = f.product_name = f.bios_vendor = f.bios_version = f.bios_date = "";
+    const auto lines = Lines(SystemReport(f));
+    const std::size_t n = c.processor_lines.rbegin()->first;
+    ASSERT_EQ(lines.size(), 1u + 28 + n);
+    EXPECT_EQ(lines[13], Labelled("系统制造商:", "IBM"));
+    EXPECT_EQ(lines[14], Labelled("系统型号:", c.model));
+    EXPECT_EQ(lines[15], Labelled("系统类型:", "z/Architecture-based PC"));
+    EXPECT_EQ(lines[16], Labelled("处理器:", Gbk("安装了 " + std::to_string(n) + " 个处理器。")));
+    for (const auto& [number, description] : c.processor_lines) {
+      EXPECT_EQ(lines[16 + number],
+                Processor(("[0" + std::to_string(number) + "]: " + description).c_str()));
+    }
+    EXPECT_EQ(lines[17 + n], Labelled("BIOS 版本:", ""));
+    EXPECT_EQ(lines[24 + n], Labelled("物理内存总量:", "24,441 MB"));
+  }
+}
+
+// An IBM Z system whose /proc/cpuinfo cannot be read: the online processors, each named
+// by the architecture alone; no maker, no model.
+GTEST_TEST(SystemReport, IbmZWithoutCpuInfo) {
+  HostFacts f = IntelHost();
+  f.machine = "s390x";
+  f.cpuinfo = "";
+  f.cpu_max_khz.clear();
+  f.online_cpus = 2;
+  f.sys_vendor = f.product_name = "";
+  const auto lines = Lines(SystemReport(f));
+  ASSERT_EQ(lines.size(), 1u + 28 + 2);
+  EXPECT_EQ(lines[13], Labelled("系统制造商:", ""));
+  EXPECT_EQ(lines[14], Labelled("系统型号:", ""));
+  EXPECT_EQ(lines[15], Labelled("系统类型:", "z/Architecture-based PC"));
+  EXPECT_EQ(lines[17], Processor("[01]: z/Architecture"));
+  EXPECT_EQ(lines[18], Processor("[02]: z/Architecture"));
 }
 
 GTEST_TEST(SystemReport, ArmClocksGoByTheProcessorsNumber) {

@@ -139,11 +139,18 @@ TEST_F(InterpreterProcess, TheReportOfABoardFromItsOwnFiles) {
                 .cwd = home_});
   ASSERT_EQ(p.Wait(10s), 0) << p.terminal();
 
-  // The processors are described as the machine quorvel-cmd runs on names them.
+  // The processors are described as the machine quorvel-cmd runs on names them: a
+  // 32-bit ARM system ("armv7l") by its architecture's version.
   utsname un{};
   ASSERT_EQ(uname(&un), 0);
-  const std::string architecture =
-      std::string_view(un.machine) == "aarch64" ? "ARMv8 (64-bit)" : un.machine;
+  const std::string_view machine = un.machine;
+  std::string architecture(machine);
+  if (machine == "aarch64") {
+    architecture = "ARMv8 (64-bit)";
+  } else if (machine.starts_with("armv") && machine.size() > 4 && machine[4] >= '0' &&
+             machine[4] <= '9') {
+    architecture = "ARMv" + std::string(1, machine[4]) + " (32-bit)";
+  }
   const std::string core = architecture + " Family 8 Model D08 Revision 3 ARM ~1500 Mhz\r\n";
   // The terminal's own CR before each line end taken out again.
   std::string written = p.terminal();
