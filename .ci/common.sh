@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# What .ci/run, .ci/arm64 and .ci/fresh-root share: sourced by them (from the top of the
+# What .ci/run, .ci/cross and .ci/fresh-root share: sourced by them (from the top of the
 # checkout, where each of them works), never run on its own.
 #   project_version            the version typed in project() in CMakeLists.txt
 #   step NAME, show_times      the step timer

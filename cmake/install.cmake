@@ -118,6 +118,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(QUORVEL_SYSROOT)
+  # A cross build against unpacked libraries (cmake/debian-cross.cmake): dpkg-shlibdeps
+  # finds them there, and their packages' symbols and shlibs files in its DEBIAN folder.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+      ${QUORVEL_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+      ${QUORVEL_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 if(WIN32)
